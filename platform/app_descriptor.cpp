@@ -1,0 +1,33 @@
+#include "platform/app_descriptor.hpp"
+
+#include <pugixml.hpp>
+
+#include "runtime/log.hpp"
+
+namespace platform {
+
+std::string readAppId(const std::string& appDir) {
+  std::string path = (appDir.empty() ? std::string(".") : appDir) + "/" + kAppDescriptorFile;
+  pugi::xml_document doc;
+  pugi::xml_parse_result res = doc.load_file(path.c_str());
+  if (!res) {
+    rt::logWarn("app descriptor " + path + ": " + res.description());
+    return "";
+  }
+  // The id sits directly under the root element; look deeper only if it is not there.
+  pugi::xml_node id = doc.document_element().child("id");
+  if (!id) id = doc.select_node("//id").node();
+  if (!id) {
+    rt::logWarn("app descriptor " + path + ": no id element");
+    return "";
+  }
+  std::string text = id.text().get();
+  // Trim the whitespace XML formatting leaves around the text.
+  auto b = text.find_first_not_of(" \t\r\n");
+  auto e = text.find_last_not_of(" \t\r\n");
+  text = b == std::string::npos ? "" : text.substr(b, e - b + 1);
+  if (text.empty()) rt::logWarn("app descriptor " + path + ": empty id element");
+  return text;
+}
+
+}  // namespace platform

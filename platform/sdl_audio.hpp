@@ -1,0 +1,87 @@
+#pragma once
+// Real sound output on SDL_mixer. Each sound is decoded once from memory and cached; a
+// voice plays a view of the decoded samples that begins at its start offset, so every loop
+// goes back to that offset. End notices come from the audio thread and are handed to the
+// main loop through takeFinished().
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "runtime/sound.hpp"
+
+struct Mix_Chunk;
+
+namespace platform {
+
+class SdlMixer : public rt::Mixer {
+ public:
+  // Opens the audio device (44100 Hz stereo); nullptr, with a log line, when there is none.
+  // One mixer drives the device at a time: a second call gives the same one.
+  static std::shared_ptr<SdlMixer> create();
+  ~SdlMixer() override;
+  SdlMixer(const SdlMixer&) = delete;
+  SdlMixer& operator=(const SdlMixer&) = delete;
+
+  rt::VoiceId start(const std::shared_ptr<const rt::SoundData>& d, double startMs, int loops,
+                    double volume) override;
+  void stop(rt::VoiceId v) override;
+  void setVolume(rt::VoiceId v, double volume) override;
+  double position(rt::VoiceId v) const override;
+  void setMasterVolume(double v) override;
+  double masterVolume() const override { return master_; }
+  void setAmbient(bool on) override;
+  std::vector<rt::VoiceId> takeFinished(double now) override;
+
+  // For tests and diagnostics.
+  int channelCount() const;
+  int channelOf(rt::VoiceId v) const;   // -1 when the voice is not playing
+  int deviceVolume(rt::VoiceId v) const;  // the channel's SDL_mixer volume, 0..128, or -1
+  size_t cachedSounds() const { return cache_.size(); }
+
+ private:
+  struct Private {};
+
+ public:
+  explicit SdlMixer(Private);
+
+ private:
+  struct Decoded {
+    std::weak_ptr<const rt::SoundData> data;
+    Mix_Chunk* chunk = nullptr;  // nullptr: it failed to decode
+    double lengthMs = 0;
+  };
+  struct Voice {
+    uint64_t soundId;
+    Mix_Chunk* view = nullptr;  // borrows the decoded samples from the cache
+    int channel = -1;
+    uint64_t startTicks = 0;
+    double offsetMs = 0;
+    double lengthMs = 0;
+    int loops = 0;
+    double volume = 1;
+  };
+
+  Decoded* decoded(const std::shared_ptr<const rt::SoundData>& d);
+  void sweepCache();
+  int freeChannel();
+  void applyVolume(const Voice& v) const;
+  void release(Voice& v);
+  static void onChannelFinished(int channel);
+
+  int rate_ = 44100;
+  int frameBytes_ = 4;
+  double master_ = 1;
+  std::map<uint64_t, Decoded> cache_;
+  std::map<rt::VoiceId, Voice> voices_;
+  rt::VoiceId next_ = 1;
+
+  // Shared with the audio thread, under mutex_. Never held while calling SDL_mixer, which
+  // takes the audio lock that the finish callback runs under.
+  mutable std::mutex mutex_;
+  std::vector<rt::VoiceId> channelVoice_;  // per mixer channel: the voice it plays, or -1
+  std::vector<rt::VoiceId> finished_;
+};
+
+}  // namespace platform

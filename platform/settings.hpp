@@ -1,0 +1,27 @@
+#pragma once
+// The app's settings, filled once from the command line (with environment fallbacks) before
+// anything loads. Lives in a shared library so the host package, opened with dlopen, reads
+// the same copy as the binary.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct Settings {
+  bool headless = false;
+  std::string playFile;   // play script (headless)
+  std::string shotsDir;   // where `shot` writes; "" = screenshots are skipped
+  std::string dataDir;    // where the stores lie
+  std::string assetsDir;  // the app folder holding assets/ and common/
+  uint64_t seed = 1;
+  int windowWidth = 1024, windowHeight = 768;
+  std::string adServer;  // promotional-picture server, e.g. "https://example.org"
+  std::string adProbe;   // address the network monitor probes
+  std::string root = "host.so";  // package whose root instance is the main timeline
+};
+
+// The settings in force; defaults until the binary sets them.
+const Settings& settings();
+void setSettings(Settings s);
+
+}  // namespace platform

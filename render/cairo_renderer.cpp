@@ -1,0 +1,621 @@
+#include "render/cairo_renderer.hpp"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "runtime/log.hpp"
+#include "runtime/stage.hpp"
+
+namespace render {
+
+namespace {
+
+bool finite(double v) { return std::isfinite(v); }
+
+bool sameFormat(const rt::TextFormat& a, const rt::TextFormat& b) {
+  return a.font == b.font && a.size == b.size && a.color == b.color && a.bold == b.bold &&
+         a.align == b.align;
+}
+
+void setColor(cairo_t* c, const rt::Color& col) {
+  cairo_set_source_rgba(c, col.r, col.g, col.b, col.a);
+}
+
+bool pathFinite(const rt::GraphicsPath& p) {
+  for (const auto& c : p.cmds)
+    if (!finite(c.x) || !finite(c.y) || !finite(c.cx1) || !finite(c.cy1) || !finite(c.cx2) ||
+        !finite(c.cy2))
+      return false;
+  return true;
+}
+
+// Coordinates beyond this are clamped: cairo's fixed-point geometry cannot hold them and
+// nothing out there is visible anyway.
+constexpr double kMaxCoord = 1 << 22;
+double clampCoord(double v) { return std::clamp(v, -kMaxCoord, kMaxCoord); }
+
+void buildPath(cairo_t* c, const rt::GraphicsPath& p) {
+  cairo_new_path(c);
+  double cx = 0, cy = 0, sx = 0, sy = 0;
+  bool has = false;
+  for (const auto& cmd : p.cmds) {
+    switch (cmd.kind) {
+      case rt::PathCmd::Move:
+        cx = sx = cmd.x, cy = sy = cmd.y;
+        cairo_move_to(c, cx, cy);
+        has = true;
+        break;
+      case rt::PathCmd::Line:
+        if (!has) cairo_move_to(c, cx, cy), sx = cx, sy = cy, has = true;
+        cx = cmd.x, cy = cmd.y;
+        cairo_line_to(c, cx, cy);
+        break;
+      case rt::PathCmd::Quad: {
+        if (!has) cairo_move_to(c, cx, cy), sx = cx, sy = cy, has = true;
+        // The quadratic's control point, raised to a cubic's two.
+        double qx = cmd.cx1, qy = cmd.cy1;
+        cairo_curve_to(c, cx + 2.0 / 3 * (qx - cx), cy + 2.0 / 3 * (qy - cy),
+                       cmd.x + 2.0 / 3 * (qx - cmd.x), cmd.y + 2.0 / 3 * (qy - cmd.y), cmd.x,
+                       cmd.y);
+        cx = cmd.x, cy = cmd.y;
+        break;
+      }
+      case rt::PathCmd::Cubic:
+        if (!has) cairo_move_to(c, cx, cy), sx = cx, sy = cy, has = true;
+        cairo_curve_to(c, cmd.cx1, cmd.cy1, cmd.cx2, cmd.cy2, cmd.x, cmd.y);
+        cx = cmd.x, cy = cmd.y;
+        break;
+      case rt::PathCmd::Close:
+        if (has) cairo_close_path(c);
+        cx = sx, cy = sy;
+        break;
+    }
+  }
+}
+
+int floorInt(double v) { return static_cast<int>(std::floor(std::clamp(v, -1e8, 1e8))); }
+int ceilInt(double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e8, 1e8))); }
+
+struct IRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  IRect grown(int dx, int dy) const { return {x0 - dx, y0 - dy, x1 + dx, y1 + dy}; }
+  IRect intersected(const IRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+};
+
+IRect roundOut(const rt::Rect& r) {
+  return {floorInt(r.x), floorInt(r.y), ceilInt(r.right()), ceilInt(r.bottom())};
+}
+
+}  // namespace
+
+size_t CairoRenderer::BitmapKeyHash::operator()(const BitmapKey& k) const {
+  size_t h = std::hash<uint64_t>()(k.id);
+  const double v[8] = {k.ct.redMultiplier, k.ct.greenMultiplier, k.ct.blueMultiplier,
+                       k.ct.alphaMultiplier, k.ct.redOffset, k.ct.greenOffset,
+                       k.ct.blueOffset, k.ct.alphaOffset};
+  for (double d : v) h = h * 1000003u ^ std::hash<double>()(d);
+  return h;
+}
+
+CairoRenderer::CairoRenderer(cairo_surface_t* target) {
+  pango_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  // Layouts measured without hinting do not depend on the scale they are drawn at, so one
+  // cached layout serves every transform.
+  cairo_font_options_t* fo = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(pango_, fo);
+  cairo_font_options_destroy(fo);
+  if (target) setTarget(target);
+}
+
+CairoRenderer::~CairoRenderer() {
+  for (auto& l : layers_)
+    if (l.cr) cairo_destroy(l.cr);
+  layers_.clear();
+  releaseRoot();
+  for (auto* s : layerPool_)
+    if (s) cairo_surface_destroy(s);
+  for (auto& [k, e] : texts_)
+    if (e.layout) g_object_unref(e.layout);
+  for (auto& [k, e] : bitmaps_)
+    if (e.surface) cairo_surface_destroy(e.surface);
+  if (pango_) g_object_unref(pango_);
+}
+
+void CairoRenderer::releaseRoot() {
+  if (root_) cairo_destroy(root_);
+  if (target_) cairo_surface_destroy(target_);
+  root_ = nullptr;
+  target_ = nullptr;
+  targetW_ = targetH_ = 0;
+}
+
+void CairoRenderer::setTarget(cairo_surface_t* target) {
+  if (target == target_) return;
+  for (auto& l : layers_)
+    if (l.cr) cairo_destroy(l.cr);
+  layers_.clear();
+  releaseRoot();
+  fullNext_ = true;
+  damage_.reset();
+  if (!target) return;
+  if (cairo_surface_status(target) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+    rt::logWarn("renderer: the target is not an ARGB32 image surface; nothing is drawn");
+    return;
+  }
+  target_ = cairo_surface_reference(target);
+  targetW_ = cairo_image_surface_get_width(target);
+  targetH_ = cairo_image_surface_get_height(target);
+  root_ = cairo_create(target_);
+  cairo_set_line_join(root_, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(root_, CAIRO_LINE_CAP_ROUND);
+  applyClip(root_);
+}
+
+void CairoRenderer::applyClip(cairo_t* c) const {
+  cairo_reset_clip(c);
+  if (clip_.empty()) return;
+  cairo_identity_matrix(c);
+  for (const auto& r : clip_) cairo_rectangle(c, r.x, r.y, r.width, r.height);
+  cairo_clip(c);
+}
+
+void CairoRenderer::setClip(const std::vector<rt::Rect>& rects) {
+  clip_.clear();
+  for (const auto& r : rects)
+    if (finite(r.x) && finite(r.y) && finite(r.width) && finite(r.height) && !r.empty())
+      clip_.push_back(r);
+  // Asked for a clip but every rectangle was empty: nothing may be drawn.
+  if (clip_.empty() && !rects.empty()) clip_.push_back({0, 0, 0, 0});
+  if (root_) applyClip(root_);
+}
+
+void CairoRenderer::setIncremental(bool on) {
+  incremental_ = on;
+  fullNext_ = true;
+  damage_.reset();
+}
+
+void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix& base,
+                                std::optional<uint32_t> background) {
+  ++frame_;
+  redrawn_.clear();
+  if (!root_) return;
+  double det = std::abs(base.a * base.d - base.b * base.c);
+  setPixelScale(std::sqrt(det));
+
+  bool full = true;
+  std::vector<rt::Rect> rects;
+  if (incremental_) {
+    rects = damage_.update(root, base, pixelScale_);
+    full = fullNext_ || !(base == lastBase_) || background != lastBackground_;
+    fullNext_ = false;
+    lastBase_ = base;
+    lastBackground_ = background;
+  }
+  rt::Rect whole{0, 0, static_cast<double>(targetW_), static_cast<double>(targetH_)};
+  if (full) {
+    setClip({});
+    redrawn_.push_back(whole);
+  } else {
+    for (auto& r : rects) {
+      double l = std::max(r.x, 0.0), t = std::max(r.y, 0.0);
+      double rr = std::min(r.right(), whole.right()), b = std::min(r.bottom(), whole.bottom());
+      if (rr > l && b > t) redrawn_.push_back({l, t, rr - l, b - t});
+    }
+    if (redrawn_.empty()) return;  // nothing changed
+    setClip(redrawn_);
+  }
+
+  cairo_save(root_);
+  cairo_identity_matrix(root_);
+  cairo_set_operator(root_, CAIRO_OPERATOR_SOURCE);
+  if (background) {
+    setColor(root_, rt::Color::rgb(*background));
+  } else {
+    cairo_set_source_rgba(root_, 0, 0, 0, 0);
+  }
+  cairo_paint(root_);
+  cairo_restore(root_);
+
+  rt::renderTree(root, *this, base);
+
+  if (!layers_.empty()) {
+    rt::logWarn("renderer: a layer was left open at the end of a frame");
+    for (auto& l : layers_)
+      if (l.cr) cairo_destroy(l.cr);
+    layers_.clear();
+  }
+  setClip({});
+  evictCaches();
+}
+
+bool CairoRenderer::setMatrix(const rt::Matrix& m) {
+  cairo_t* c = cr();
+  if (!c) return false;
+  double ox = layers_.empty() ? 0 : layers_.back().x, oy = layers_.empty() ? 0 : layers_.back().y;
+  cairo_matrix_t cm;
+  cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx - ox, m.ty - oy);
+  if (!finite(cm.xx) || !finite(cm.yx) || !finite(cm.xy) || !finite(cm.yy) || !finite(cm.x0) ||
+      !finite(cm.y0))
+    return false;
+  if (std::abs(cm.x0) > kMaxCoord || std::abs(cm.y0) > kMaxCoord) return false;
+  // A context given a singular matrix goes into an error state for good; never hand one over.
+  cairo_matrix_t inv = cm;
+  if (cairo_matrix_invert(&inv) != CAIRO_STATUS_SUCCESS) return false;
+  double det = cm.xx * cm.yy - cm.xy * cm.yx;
+  if (!(std::abs(det) > 1e-12)) return false;
+  cairo_set_matrix(c, &cm);
+  return true;
+}
+
+void CairoRenderer::drawGraphics(const rt::Graphics& g, const rt::Matrix& m,
+                                 const rt::ColorTransform& ct) {
+  drawPaths(g.paths(), m, ct);
+}
+
+void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const rt::Matrix& m,
+                              const rt::ColorTransform& ct) {
+  if (!layers_.empty() && layers_.back().skip) return;
+  if (paths.empty() || !setMatrix(m)) return;
+  cairo_t* c = cr();
+  for (const auto& p : paths) {
+    if (p.cmds.empty() || (!p.fill && !p.line)) continue;
+    if (!pathFinite(p)) continue;
+    std::optional<rt::Color> fillColor, lineColor;
+    if (p.fill) {
+      rt::Color col = rt::Color::rgb(p.fill->color, std::clamp(p.fill->alpha, 0.0, 1.0))
+                          .transformed(ct);
+      if (col.a > 0) fillColor = col;
+    }
+    double lw = 0;
+    if (p.line && finite(p.line->width) && p.line->width < kMaxCoord) {
+      rt::Color col = rt::Color::rgb(p.line->color, std::clamp(p.line->alpha, 0.0, 1.0))
+                          .transformed(ct);
+      if (col.a > 0) lineColor = col, lw = p.line->width;
+    }
+    if (!fillColor && !lineColor) continue;
+    bool clampNeeded = false;
+    for (const auto& cmd : p.cmds)
+      if (std::abs(cmd.x) > kMaxCoord || std::abs(cmd.y) > kMaxCoord ||
+          std::abs(cmd.cx1) > kMaxCoord || std::abs(cmd.cy1) > kMaxCoord ||
+          std::abs(cmd.cx2) > kMaxCoord || std::abs(cmd.cy2) > kMaxCoord)
+        clampNeeded = true;
+    if (clampNeeded) {
+      rt::GraphicsPath q = p;
+      for (auto& cmd : q.cmds) {
+        cmd.x = clampCoord(cmd.x), cmd.y = clampCoord(cmd.y);
+        cmd.cx1 = clampCoord(cmd.cx1), cmd.cy1 = clampCoord(cmd.cy1);
+        cmd.cx2 = clampCoord(cmd.cx2), cmd.cy2 = clampCoord(cmd.cy2);
+      }
+      buildPath(c, q);
+    } else {
+      buildPath(c, p);
+    }
+    if (fillColor) {
+      cairo_set_fill_rule(c, p.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      setColor(c, *fillColor);
+      if (lineColor) cairo_fill_preserve(c);
+      else cairo_fill(c);
+    }
+    if (lineColor) {
+      setColor(c, *lineColor);
+      if (lw <= 0) {
+        // Hairline: one target pixel whatever the scale.
+        cairo_save(c);
+        cairo_identity_matrix(c);
+        cairo_set_line_width(c, 1);
+        cairo_stroke(c);
+        cairo_restore(c);
+      } else {
+        cairo_set_line_width(c, lw);
+        cairo_stroke(c);
+      }
+    }
+    cairo_new_path(c);
+  }
+}
+
+CairoRenderer::TextEntry* CairoRenderer::textLayout(const rt::TextField& t) {
+  auto [it, inserted] = texts_.try_emplace(&t);
+  TextEntry& e = it->second;
+  e.used = frame_;
+  if (!inserted && e.layout && e.text == t.text() && sameFormat(e.format, t.format()) &&
+      e.w == t.boxWidth() && e.h == t.boxHeight())
+    return &e;
+  if (!e.layout) e.layout = pango_layout_new(pango_);
+  e.text = t.text();
+  e.format = t.format();
+  e.w = t.boxWidth();
+  e.h = t.boxHeight();
+  PangoLayout* l = e.layout;
+
+  PangoFontDescription* fd = pango_font_description_new();
+  pango_font_description_set_family(fd, e.format.font.empty() ? "Sans" : e.format.font.c_str());
+  double size = finite(e.format.size) ? std::clamp(e.format.size, 1.0, 1000.0) : 24.0;
+  pango_font_description_set_absolute_size(fd, size * PANGO_SCALE);
+  pango_font_description_set_weight(fd, e.format.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(l, fd);
+  pango_font_description_free(fd);
+
+  if (finite(e.w) && e.w > 0 && e.w < kMaxCoord) {
+    pango_layout_set_width(l, static_cast<int>(e.w * PANGO_SCALE));
+    pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+  } else {
+    pango_layout_set_width(l, -1);
+  }
+  switch (e.format.align) {
+    case rt::TextFormat::Center: pango_layout_set_alignment(l, PANGO_ALIGN_CENTER); break;
+    case rt::TextFormat::Right: pango_layout_set_alignment(l, PANGO_ALIGN_RIGHT); break;
+    default: pango_layout_set_alignment(l, PANGO_ALIGN_LEFT); break;
+  }
+  // pango wants valid UTF-8; anything else is shown with replacement marks, not dropped.
+  if (g_utf8_validate(e.text.data(), static_cast<gssize>(e.text.size()), nullptr)) {
+    pango_layout_set_text(l, e.text.data(), static_cast<int>(e.text.size()));
+  } else {
+    gchar* fixed = g_utf8_make_valid(e.text.data(), static_cast<gssize>(e.text.size()));
+    pango_layout_set_text(l, fixed, -1);
+    g_free(fixed);
+  }
+  PangoRectangle logical;
+  pango_layout_get_pixel_extents(l, nullptr, &logical);
+  double boxH = finite(e.h) ? e.h : 0;
+  e.yOffset = (boxH - logical.height) / 2;  // centred in the box: buttons read best so
+  return &e;
+}
+
+void CairoRenderer::drawText(const rt::TextField& t, const rt::Matrix& m,
+                             const rt::ColorTransform& ct) {
+  if (!layers_.empty() && layers_.back().skip) return;
+  if (t.text().empty() || !cr()) return;
+  rt::Color col = rt::Color::rgb(t.format().color).transformed(ct);
+  if (col.a <= 0) return;
+  TextEntry* e = textLayout(t);
+  if (!e || !setMatrix(m)) return;
+  cairo_t* c = cr();
+  setColor(c, col);
+  cairo_move_to(c, 0, e->yOffset);
+  pango_cairo_show_layout(c, e->layout);
+  cairo_new_path(c);
+}
+
+void CairoRenderer::drawBitmap(const rt::BitmapData& b, bool smoothing, const rt::Matrix& m,
+                               const rt::ColorTransform& ct) {
+  if (!layers_.empty() && layers_.back().skip) return;
+  if (b.width <= 0 || b.height <= 0 || b.width > 32767 || b.height > 32767) return;
+  size_t count = static_cast<size_t>(b.width) * static_cast<size_t>(b.height);
+  if (b.pixels.size() < count) return;
+  if (!setMatrix(m)) return;
+  cairo_t* c = cr();
+
+  // Alpha alone is cheap to apply while painting; other transforms need recoloured pixels.
+  bool alphaOnly = ct.redMultiplier == 1 && ct.greenMultiplier == 1 && ct.blueMultiplier == 1 &&
+                   ct.redOffset == 0 && ct.greenOffset == 0 && ct.blueOffset == 0 &&
+                   ct.alphaOffset == 0 && finite(ct.alphaMultiplier);
+  double paintAlpha = 1;
+  cairo_surface_t* surface = nullptr;
+  bool owned = false;
+  std::vector<uint32_t> temp;
+  if (alphaOnly) {
+    paintAlpha = std::clamp(ct.alphaMultiplier, 0.0, 1.0);
+    if (paintAlpha <= 0) return;
+    surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(b.pixels.data())),
+        CAIRO_FORMAT_ARGB32, b.width, b.height, b.width * 4);
+    owned = true;
+  } else if (b.id != 0) {
+    BitmapEntry& e = bitmaps_[BitmapKey{b.id, ct}];
+    if (!e.surface) {
+      e.pixels.resize(count);
+      colorTransformCopy(b.pixels.data(), e.pixels.data(), count, ct);
+      e.surface = cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(e.pixels.data()), CAIRO_FORMAT_ARGB32, b.width,
+          b.height, b.width * 4);
+    }
+    e.used = frame_;
+    surface = e.surface;
+  } else {
+    temp.resize(count);
+    colorTransformCopy(b.pixels.data(), temp.data(), count, ct);
+    surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(temp.data()),
+                                                  CAIRO_FORMAT_ARGB32, b.width, b.height,
+                                                  b.width * 4);
+    owned = true;
+  }
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_filter(pat, smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_save(c);
+    cairo_set_source(c, pat);
+    cairo_rectangle(c, 0, 0, b.width, b.height);
+    if (paintAlpha < 1) {
+      cairo_clip(c);
+      cairo_paint_with_alpha(c, paintAlpha);
+    } else {
+      cairo_fill(c);
+    }
+    cairo_restore(c);
+    cairo_pattern_destroy(pat);
+  }
+  if (owned) cairo_surface_destroy(surface);
+}
+
+cairo_surface_t* CairoRenderer::layerSurface(int depth, int w, int h) {
+  if (static_cast<int>(layerPool_.size()) <= depth) layerPool_.resize(depth + 1, nullptr);
+  cairo_surface_t*& s = layerPool_[depth];
+  if (s && cairo_image_surface_get_width(s) >= w && cairo_image_surface_get_height(s) >= h)
+    return s;
+  int nw = w, nh = h;
+  if (s) {
+    nw = std::max(w, cairo_image_surface_get_width(s));
+    nh = std::max(h, cairo_image_surface_get_height(s));
+    cairo_surface_destroy(s);
+  }
+  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nw, nh);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    s = nullptr;
+  }
+  return s;
+}
+
+void CairoRenderer::beginLayer(const rt::DisplayObject& obj, const rt::Rect& bounds) {
+  Layer layer;
+  layer.depth = static_cast<int>(layers_.size());
+  if (!root_ || (!layers_.empty() && layers_.back().skip)) {
+    layer.skip = true;
+    layers_.push_back(layer);
+    return;
+  }
+  Reach reach = filterReach(obj.filters(), pixelScale_);
+  // Where this layer's output can still show: the clip (or the target), or, inside another
+  // layer, that layer's area.
+  IRect need;
+  if (layers_.empty()) {
+    need = {0, 0, targetW_, targetH_};
+    if (!clip_.empty()) {
+      IRect u{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      for (const auto& r : clip_) {
+        IRect ir = roundOut(r);
+        u = {std::min(u.x0, ir.x0), std::min(u.y0, ir.y0), std::max(u.x1, ir.x1),
+             std::max(u.y1, ir.y1)};
+      }
+      need = need.intersected(u);
+    }
+  } else {
+    const Layer& p = layers_.back();
+    need = {p.x, p.y, p.x + p.w, p.y + p.h};
+  }
+  IRect area = need.grown(reach.x, reach.y);
+  bool boundsOk = finite(bounds.x) && finite(bounds.y) && finite(bounds.width) &&
+                  finite(bounds.height);
+  if (boundsOk) {
+    // One pixel of margin for anti-aliased edges, then what the filters spread.
+    area = area.intersected(roundOut(bounds).grown(reach.x + 1, reach.y + 1));
+  }
+  // Huge layers are not worth their memory: the visible area plus reach bounds them anyway.
+  if (area.empty() || static_cast<long>(area.x1 - area.x0) * (area.y1 - area.y0) > (1l << 26)) {
+    layer.skip = true;
+    layers_.push_back(layer);
+    return;
+  }
+  layer.x = area.x0, layer.y = area.y0;
+  layer.w = area.x1 - area.x0, layer.h = area.y1 - area.y0;
+  cairo_surface_t* s = layerSurface(layer.depth, layer.w, layer.h);
+  if (!s) {
+    layer.skip = true;
+    layers_.push_back(layer);
+    return;
+  }
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < layer.h; ++y) std::memset(data + static_cast<long>(y) * stride, 0, 4 * layer.w);
+  cairo_surface_mark_dirty(s);
+  layer.cr = cairo_create(s);
+  cairo_rectangle(layer.cr, 0, 0, layer.w, layer.h);
+  cairo_clip(layer.cr);
+  cairo_set_line_join(layer.cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(layer.cr, CAIRO_LINE_CAP_ROUND);
+  layers_.push_back(layer);
+}
+
+void CairoRenderer::endLayer(const rt::DisplayObject& obj, const rt::FilterList& filters,
+                             const rt::Matrix& m) {
+  if (layers_.empty()) {
+    rt::logWarn("renderer: endLayer without beginLayer");
+    return;
+  }
+  Layer layer = layers_.back();
+  layers_.pop_back();
+  if (layer.skip || !layer.cr) return;
+  cairo_destroy(layer.cr);
+  cairo_surface_t* s = layerPool_[layer.depth];
+  cairo_surface_flush(s);
+  PixelView view{reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s)), layer.w, layer.h,
+                 cairo_image_surface_get_stride(s) / 4};
+  for (const auto& f : filters) applyFilter(view, f, pixelScale_, scratch_);
+  cairo_surface_mark_dirty(s);
+
+  cairo_t* p = cr();
+  if (!p) return;
+  double ox = layers_.empty() ? 0 : layers_.back().x, oy = layers_.empty() ? 0 : layers_.back().y;
+  cairo_save(p);
+  cairo_identity_matrix(p);
+  cairo_set_source_surface(p, s, layer.x - ox, layer.y - oy);
+  cairo_rectangle(p, layer.x - ox, layer.y - oy, layer.w, layer.h);
+  cairo_fill(p);
+  cairo_restore(p);
+}
+
+void CairoRenderer::evictCaches() {
+  uint64_t keep = static_cast<uint64_t>(std::max(cacheFrames_, 0));
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (it->second.used + keep < frame_) {
+      if (it->second.layout) g_object_unref(it->second.layout);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
+    if (it->second.used + keep < frame_) {
+      if (it->second.surface) cairo_surface_destroy(it->second.surface);
+      it = bitmaps_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void renderToSurface(const rt::DisplayObject& root, cairo_surface_t* surface,
+                     const rt::Matrix& base, std::optional<uint32_t> background) {
+  CairoRenderer r(surface);
+  r.renderFrame(root, base, background);
+  cairo_surface_flush(surface);
+}
+
+bool savePng(const rt::DisplayObject& root, const std::string& path, int width, int height,
+             const rt::Matrix& base, std::optional<uint32_t> background) {
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+    rt::logWarn("savePng: bad image size " + std::to_string(width) + "x" + std::to_string(height));
+    return false;
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    rt::logWarn("savePng: cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                " image");
+    return false;
+  }
+  renderToSurface(root, s, base, background);
+  cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    rt::logWarn("savePng: cannot write " + path + ": " + cairo_status_to_string(st));
+    return false;
+  }
+  return true;
+}
+
+bool savePng(const rt::Stage& stage, const std::string& path, int width, int height,
+             std::optional<uint32_t> background) {
+  double sw = stage.stageWidth() > 0 ? stage.stageWidth() : width;
+  double sh = stage.stageHeight() > 0 ? stage.stageHeight() : height;
+  rt::Matrix base{width / sw, 0, 0, height / sh, 0, 0};
+  return savePng(static_cast<const rt::DisplayObject&>(stage), path, width, height, base,
+                 background);
+}
+
+}  // namespace render

@@ -1,0 +1,137 @@
+#include "render/damage.hpp"
+
+#include <cmath>
+
+#include "render/pixel_filters.hpp"
+
+namespace render {
+
+namespace {
+
+uint64_t mix(uint64_t h, uint64_t v) {
+  // splitmix64 step over the running hash.
+  uint64_t z = h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+bool finiteRect(const rt::Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+         std::isfinite(r.height);
+}
+
+bool touches(const rt::Rect& a, const rt::Rect& b) {
+  return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
+}
+
+rt::Rect grow(const rt::Rect& r, double dx, double dy) {
+  return {r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy};
+}
+
+}  // namespace
+
+rt::Rect ownDrawnBounds(const rt::DisplayObject& obj, const rt::Matrix& m) {
+  rt::Rect local;
+  if (obj.isContainer()) {
+    auto* c = dynamic_cast<const rt::Container*>(&obj);
+    const rt::Graphics* g = c ? c->graphicsIfAny() : nullptr;
+    if (!g || g->isEmpty()) return {};
+    local = g->bounds();
+  } else {
+    bool has = false;
+    local = obj.localBounds(&has);
+    if (!has) return {};
+  }
+  rt::Rect r = m.applyRect(local);
+  if (!finiteRect(r) || r.width < 0 || r.height < 0) return {};
+  // Whole pixels, with one of margin for anti-aliased edges; clamped far outside any target.
+  constexpr double kFar = 1e7;
+  double l = std::clamp(std::floor(r.x) - 1, -kFar, kFar);
+  double t = std::clamp(std::floor(r.y) - 1, -kFar, kFar);
+  double rr = std::clamp(std::ceil(r.right()) + 1, -kFar, kFar);
+  double b = std::clamp(std::ceil(r.bottom()) + 1, -kFar, kFar);
+  return {l, t, rr - l, b - t};
+}
+
+std::vector<rt::Rect> DamageTracker::merge(std::vector<rt::Rect> rects) {
+  std::erase_if(rects, [](const rt::Rect& r) { return r.empty(); });
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j)
+        if (touches(rects[i], rects[j])) {
+          rects[i] = rects[i].united(rects[j]);
+          rects.erase(rects.begin() + static_cast<long>(j));
+          merged = true;
+          break;
+        }
+  }
+  if (rects.size() > kMaxRects) {
+    rt::Rect u = rects[0];
+    for (auto& r : rects) u = u.united(r);
+    rects.assign(1, u);
+  }
+  return rects;
+}
+
+std::vector<rt::Rect> DamageTracker::update(const rt::DisplayObject& root, const rt::Matrix& base,
+                                            double pixelScale) {
+  ++generation_;
+  std::vector<rt::Rect> out;
+  visit(root, base, {}, 0, 0, 0, pixelScale, out);
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.seen != generation_) {
+      if (!it->second.bounds.empty()) out.push_back(it->second.bounds);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return merge(std::move(out));
+}
+
+void DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
+                          const rt::ColorTransform& ct, uint64_t context, int reachX, int reachY,
+                          double scale, std::vector<rt::Rect>& out) {
+  if (!obj.visible()) return;
+  rt::Matrix om = m * obj.matrix();
+  rt::ColorTransform own = obj.colorTransform();
+  own.alphaMultiplier *= obj.alpha();
+  rt::ColorTransform oct = ct.concat(own);
+  if (!obj.filters().empty()) {
+    Reach r = filterReach(obj.filters(), scale);
+    reachX += r.x, reachY += r.y;
+    // Everything under a filtered object redraws with it when the object changes.
+    context = mix(mix(context, reinterpret_cast<uintptr_t>(&obj)), obj.revision());
+  }
+  rt::Rect b = ownDrawnBounds(obj, om);
+  if (!b.empty()) b = grow(b, reachX, reachY);
+
+  auto [it, inserted] = entries_.try_emplace(&obj);
+  Entry& e = it->second;
+  if (inserted) {
+    if (!b.empty()) out.push_back(b);
+  } else if (e.revision != obj.revision() || !(e.matrix == om) || !(e.color == oct) ||
+             e.context != context || !(e.bounds == b)) {
+    if (!e.bounds.empty()) out.push_back(e.bounds);
+    if (!b.empty()) out.push_back(b);
+  }
+  e.revision = obj.revision();
+  e.matrix = om;
+  e.color = oct;
+  e.context = context;
+  e.bounds = b;
+  e.seen = generation_;
+
+  if (auto* c = dynamic_cast<const rt::Container*>(&obj)) {
+    const auto& kids = c->children();
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (kids[i])
+        visit(*kids[i], om, oct, mix(mix(context, reinterpret_cast<uintptr_t>(&obj)), i), reachX,
+              reachY, scale, out);
+  }
+}
+
+}  // namespace render

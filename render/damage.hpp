@@ -1,0 +1,51 @@
+#pragma once
+// Which parts of the target need redrawing: remembers what every display object drew last
+// frame (where, how, and its revision) and reports the old and new areas of whatever
+// changed, appeared or vanished since.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/display.hpp"
+
+namespace render {
+
+class DamageTracker {
+ public:
+  // Walks the visible tree under `root` placed by `base` and gives the target-pixel
+  // rectangles (whole pixels, a pixel of margin for anti-aliasing, overlaps merged) whose
+  // content may differ from the previous call. The first call damages everything drawn.
+  // `pixelScale` converts filter sizes to target pixels, as the renderer does.
+  std::vector<rt::Rect> update(const rt::DisplayObject& root, const rt::Matrix& base = {},
+                               double pixelScale = 1);
+  // Forgets the previous frame: the next update damages everything drawn.
+  void reset() { entries_.clear(); }
+  size_t tracked() const { return entries_.size(); }
+
+  // Past this many rectangles, they collapse into their union.
+  static constexpr size_t kMaxRects = 24;
+
+  // Merges overlapping or touching rectangles (in place); gives the result.
+  static std::vector<rt::Rect> merge(std::vector<rt::Rect> rects);
+
+ private:
+  struct Entry {
+    uint64_t revision = 0;
+    rt::Matrix matrix;
+    rt::ColorTransform color;
+    uint64_t context = 0;  // filtered ancestors and stacking place
+    rt::Rect bounds;       // target pixels, filter reach included; empty: drew nothing
+    uint64_t seen = 0;
+  };
+  void visit(const rt::DisplayObject& obj, const rt::Matrix& m, const rt::ColorTransform& ct,
+             uint64_t context, int reachX, int reachY, double scale,
+             std::vector<rt::Rect>& out);
+  std::unordered_map<const rt::DisplayObject*, Entry> entries_;
+  uint64_t generation_ = 0;
+};
+
+// The target-pixel area an object's own drawing covers under `m` (children not included),
+// rounded out to whole pixels with a pixel of margin; empty when it draws nothing.
+rt::Rect ownDrawnBounds(const rt::DisplayObject& obj, const rt::Matrix& m);
+
+}  // namespace render

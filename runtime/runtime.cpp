@@ -1,0 +1,183 @@
+#include "runtime/runtime.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/log.hpp"
+
+namespace rt {
+
+namespace {
+Runtime* g_current = nullptr;
+
+RuntimeOptions withDefaults(RuntimeOptions o) {
+  if (!o.clock) o.clock = std::make_shared<VirtualClock>();
+  if (!o.mixer) o.mixer = std::make_shared<VirtualMixer>(*o.clock);
+  if (!o.services) o.services = std::make_shared<HeadlessServices>();
+  return o;
+}
+
+void advanceTree(Container& c, uint64_t tick, std::vector<Clip::Entry>& out) {
+  if (auto* clip = dynamic_cast<Clip*>(&c)) clip->advance(tick, out);
+  if (c.children().empty()) return;
+  auto kids = c.children();  // a parent's advance may have changed them: use what is there now
+  for (auto& k : kids)
+    if (k->parent() == &c && k->isContainer()) advanceTree(static_cast<Container&>(*k), tick, out);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- App
+
+void App::quit() {
+  quit_ = true;
+  services_->quit();
+}
+
+bool App::openLink(const std::string& url) {
+  std::string lower;
+  for (char ch : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+  bool clean = std::none_of(url.begin(), url.end(), [](char ch) {
+    return static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f;
+  });
+  if (!scheme || !clean) {
+    logWarn("refused to open a link that is not an http(s) address");
+    return false;
+  }
+  services_->openLink(url);
+  return true;
+}
+
+void App::setAmbientAudio() {
+  if (auto* r = Runtime::currentOrNull()) r->sounds().mixer().setAmbient(true);
+}
+
+bool App::keyDown(Key k) {
+  Event e;
+  e.type = Ev::KeyDown;
+  e.key = k;
+  emit(e);
+  return e.defaultPrevented();
+}
+
+void App::activate() { emit(Ev::Activate); }
+void App::deactivate() { emit(Ev::Deactivate); }
+
+// ---------------------------------------------------------------- Runtime
+
+Runtime::Runtime(RuntimeOptions opts)
+    : opts_(withDefaults(std::move(opts))),
+      virtual_(dynamic_cast<VirtualClock*>(opts_.clock.get())),
+      timers_(*opts_.clock),
+      sounds_(opts_.mixer),
+      random_(opts_.seed) {
+  previous_ = g_current;
+  g_current = this;
+  stage_ = std::make_shared<Stage>(opts_.stageWidth, opts_.stageHeight);
+  app_ = std::make_shared<App>(opts_.services);
+}
+
+Runtime::~Runtime() {
+  g_current = this;
+  // Tear the tree down while this runtime is still current: destructors may reach it.
+  stage_->removeChildren();
+  tweens_.clear();
+  posted_.clear();
+  sounds_.stopAll();
+  timers_.clearAll();
+  stage_.reset();
+  app_.reset();
+  g_current = previous_;
+}
+
+Runtime& Runtime::current() {
+  if (!g_current) {
+    logError("no runtime");
+    std::abort();
+  }
+  return *g_current;
+}
+
+Runtime* Runtime::currentOrNull() { return g_current; }
+
+void Runtime::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+void Runtime::runPosted() {
+  // Tasks posted while running wait for the next turn.
+  size_t n = posted_.size();
+  for (size_t i = 0; i < n && !posted_.empty(); ++i) {
+    auto fn = std::move(posted_.front());
+    posted_.pop_front();
+    fn();
+  }
+}
+
+void Runtime::advanceTo(double t) {
+  if (!virtual_) {
+    pump();
+    return;
+  }
+  runPosted();
+  for (;;) {
+    double tDue = timers_.nextDue(), fDue = nextFrameDue(), sDue = sounds_.nextFinish();
+    double next = std::min({tDue, fDue, sDue});
+    if (next > t) break;
+    virtual_->set(std::max(now(), next));
+    runPosted();
+    // At the same millisecond: timers, then sound completions, then the frame.
+    if (tDue <= sDue && tDue <= fDue) {
+      timers_.fireNext(next);
+    } else if (sDue <= fDue) {
+      sounds_.update(next);
+    } else {
+      tick();
+    }
+    runPosted();
+  }
+  virtual_->set(std::max(now(), t));
+  runPosted();
+  sounds_.update(now());
+}
+
+void Runtime::advanceFrames(int n) {
+  if (n <= 0) return;
+  advanceTo(frameTime(tick_ + static_cast<uint64_t>(n)));
+}
+
+void Runtime::pump() {
+  double t = now();
+  runPosted();
+  sounds_.update(t);
+  for (int guard = 0; guard < 10000 && timers_.fireNext(t); ++guard) runPosted();
+  double due = frameTime(tick_ + tickBase_ + 1);
+  if (t >= due) {
+    // Far behind (a stall): skip the missed frames rather than racing through them.
+    uint64_t behind = static_cast<uint64_t>((t - due) * kFrameRate / 1000.0);
+    if (behind > 3) tickBase_ += behind;
+    tick();
+  }
+  runPosted();
+}
+
+void Runtime::tick() {
+  ++tick_;
+  std::vector<Clip::Entry> entries;
+  advanceTree(*stage_, tick_, entries);
+  for (auto& e : entries) {
+    auto c = e.clip.lock();
+    if (c && c->onStage()) c->runEntry(e);
+  }
+  for (auto& fl : EventDispatcher::enterFrameListeners()) {
+    auto o = fl.owner.lock();
+    auto* d = dynamic_cast<DisplayObject*>(o.get());
+    if (!d || !d->onStage()) continue;
+    o->callEnterFrame(fl.slot, fl.seq);
+  }
+  tweens_.update(now());
+}
+
+void Runtime::registerPackage(const Package& p) {
+  if (p.defs) library_.addPackage(*p.defs, p.classes);
+}
+
+}  // namespace rt

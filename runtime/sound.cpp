@@ -1,0 +1,248 @@
+#include "runtime/sound.hpp"
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+#include "runtime/loader.hpp"
+#include "runtime/log.hpp"
+#include "runtime/runtime.hpp"
+
+namespace rt {
+namespace {
+
+uint64_t nextSoundId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void probeInto(SoundData& d) {
+  d.valid = probeAudio(d.bytes, d.size, d.format, d.durationMs);
+  if (!d.valid) {
+    d.durationMs = 0;
+    d.format = AudioFormat::Unknown;
+  }
+}
+
+// Files larger than this are no sound of ours; refusing them keeps a stray file from
+// filling memory.
+constexpr size_t kMaxSoundFile = 64u << 20;
+
+bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    why = "cannot open";
+    return false;
+  }
+  out.clear();
+  uint8_t buf[64 * 1024];
+  bool ok = true;
+  for (;;) {
+    size_t n = std::fread(buf, 1, sizeof buf, f);
+    if (n > 0) {
+      if (out.size() + n > kMaxSoundFile) {
+        why = "too large";
+        ok = false;
+        break;
+      }
+      out.insert(out.end(), buf, buf + n);
+    }
+    if (n < sizeof buf) {
+      if (std::ferror(f)) {
+        why = "read error";
+        ok = false;
+      }
+      break;
+    }
+  }
+  std::fclose(f);
+  return ok;
+}
+
+std::shared_ptr<const SoundData> silentData(std::string name) {
+  auto d = std::make_shared<SoundData>();
+  d->name = std::move(name);
+  d->id = nextSoundId();
+  return d;
+}
+
+}  // namespace
+
+std::shared_ptr<SoundData> SoundData::fromBytes(std::string name, std::string package,
+                                                const uint8_t* bytes, size_t size, bool copy) {
+  auto d = std::make_shared<SoundData>();
+  d->name = std::move(name);
+  d->package = std::move(package);
+  d->id = nextSoundId();
+  if (bytes && size > 0) {
+    if (copy) {
+      d->owned.assign(bytes, bytes + size);
+      d->bytes = d->owned.data();
+    } else {
+      d->bytes = bytes;
+    }
+    d->size = size;
+  }
+  probeInto(*d);
+  if (!d->valid)
+    logWarn("sound " + d->name + (d->package.empty() ? "" : " (" + d->package + ")") +
+            ": not a readable WAV, Ogg Vorbis or MP3; it will play nothing");
+  return d;
+}
+
+// ---------------------------------------------------------------------------- channel
+
+SoundChannel::SoundChannel(std::shared_ptr<const SoundData> data, VoiceId voice, double volume)
+    : data_(std::move(data)), voice_(voice), volume_(volume) {}
+
+SoundChannel::~SoundChannel() {
+  // The system holds every playing channel, so this only happens to a channel it has let
+  // go of; stop the voice all the same rather than leave it sounding unowned.
+  if (voice_ >= 0 && system_) {
+    system_->mixer().stop(voice_);
+    system_->forget(voice_);
+  }
+}
+
+double SoundChannel::position() const {
+  if (voice_ >= 0 && system_) return system_->mixer().position(voice_);
+  return lastPosition_;
+}
+
+void SoundChannel::stop() {
+  if (voice_ < 0 || !system_) return;
+  VoiceId v = voice_;
+  SoundSystem* sys = system_;
+  lastPosition_ = sys->mixer().position(v);
+  voice_ = -1;
+  system_ = nullptr;
+  sys->mixer().stop(v);
+  // May drop the system's reference to this channel; nothing of it is touched after.
+  sys->forget(v);
+}
+
+void SoundChannel::setVolume(double v) {
+  volume_ = v;
+  if (voice_ >= 0 && system_) system_->mixer().setVolume(voice_, v);
+}
+
+void SoundChannel::finished() {
+  if (voice_ < 0) return;  // stopped meanwhile: no completion
+  lastPosition_ = data_ ? data_->durationMs : 0;
+  voice_ = -1;
+  system_ = nullptr;
+  emit(Ev::SoundComplete);
+}
+
+// ---------------------------------------------------------------------------- sound
+
+std::shared_ptr<Sound> Sound::fromLibrary(std::string_view name) {
+  auto d = Runtime::current().library().sound(name);
+  if (!d) return nullptr;
+  return std::make_shared<Sound>(std::move(d));
+}
+
+std::shared_ptr<Sound> Sound::fromFile(std::string_view path) {
+  std::string p(path);
+  if (!isSafeRelativePath(p)) {
+    logWarn("sound file refused (not a path under the app folder): " + p);
+    return std::make_shared<Sound>(silentData(p));
+  }
+  std::string full = Runtime::current().options().appDir;
+  if (!full.empty() && full.back() != '/') full += '/';
+  full += p;
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!readFile(full, bytes, why)) {
+    logWarn("sound file " + p + ": " + why + "; it will play nothing");
+    return std::make_shared<Sound>(silentData(p));
+  }
+  auto d = std::make_shared<SoundData>();
+  d->name = p;
+  d->id = nextSoundId();
+  d->owned = std::move(bytes);
+  d->bytes = d->owned.empty() ? nullptr : d->owned.data();
+  d->size = d->owned.size();
+  probeInto(*d);
+  if (!d->valid) logWarn("sound file " + p + ": not a readable WAV, Ogg Vorbis or MP3; it will play nothing");
+  return std::make_shared<Sound>(std::move(d));
+}
+
+const std::string& Sound::name() const {
+  static const std::string kNone;
+  return data_ ? data_->name : kNone;
+}
+
+std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, SoundTransform t) {
+  if (!valid()) return std::make_shared<SoundChannel>(data_, -1, t.volume);
+  if (!std::isfinite(startMs) || startMs < 0) startMs = 0;
+  return Runtime::current().sounds().start(data_, startMs, loops, t.volume);
+}
+
+// ---------------------------------------------------------------------------- system
+
+SoundSystem::~SoundSystem() {
+  for (auto& [v, weak] : channels_) {
+    if (auto c = weak.lock()) {
+      c->lastPosition_ = mixer_->position(v);
+      c->voice_ = -1;
+      c->system_ = nullptr;
+    }
+    mixer_->stop(v);
+  }
+}
+
+std::shared_ptr<SoundChannel> SoundSystem::start(const std::shared_ptr<const SoundData>& d,
+                                                 double startMs, int loops, double volume) {
+  VoiceId v = d && d->valid ? mixer_->start(d, startMs, loops, volume) : -1;
+  auto c = std::make_shared<SoundChannel>(d, v, volume);
+  if (v < 0) return c;  // inert: never completes
+  c->system_ = this;
+  channels_[v] = c;
+  held_[v] = c;
+  return c;
+}
+
+void SoundSystem::stopAll() {
+  // Stopping changes the maps; work on a copy that keeps the channels alive meanwhile.
+  std::vector<std::shared_ptr<SoundChannel>> all;
+  for (auto& [v, weak] : channels_)
+    if (auto c = weak.lock()) all.push_back(std::move(c));
+  for (auto& c : all) c->stop();
+  // Voices whose channels are gone (none should be) are silenced too.
+  for (auto& [v, weak] : channels_) mixer_->stop(v);
+  channels_.clear();
+  held_.clear();
+}
+
+void SoundSystem::stopPackage(std::string_view package) {
+  std::vector<std::shared_ptr<SoundChannel>> hit;
+  for (auto& [v, weak] : channels_)
+    if (auto c = weak.lock())
+      if (c->data() && c->data()->package == package) hit.push_back(std::move(c));
+  for (auto& c : hit) c->stop();
+}
+
+void SoundSystem::update(double now) {
+  for (VoiceId v : mixer_->takeFinished(now)) {
+    std::shared_ptr<SoundChannel> c;
+    if (auto it = channels_.find(v); it != channels_.end()) c = it->second.lock();
+    channels_.erase(v);
+    held_.erase(v);
+    // A listener may start or stop other sounds; the channel is kept alive by `c`.
+    if (c) c->finished();
+  }
+}
+
+void SoundSystem::forget(VoiceId v) {
+  channels_.erase(v);
+  auto it = held_.find(v);
+  if (it == held_.end()) return;
+  // Release after the erase so a destructor running now sees consistent maps.
+  auto keep = std::move(it->second);
+  held_.erase(it);
+}
+
+void stopAllSounds() { Runtime::current().sounds().stopAll(); }
+
+}  // namespace rt

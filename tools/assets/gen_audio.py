@@ -1,0 +1,800 @@
+#!/usr/bin/env python3
+"""Generates the app's placeholder sounds: music, jingle, narration, prompts and effects.
+
+Standard library only.  Tones, noises and mixes are computed here with fixed seeds;
+espeak-ng speaks the voice lines, sox shapes the voice and the drum hits, oggenc and
+lame encode.  The generated files are committed, so the normal build never runs this.
+
+Usage: python3 tools/assets/gen_audio.py [--root DIR]
+"""
+
+import argparse
+import math
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+import zlib
+from array import array
+
+LIB_RATE = 22050          # library sounds: mono 22050 Hz Ogg Vorbis
+MUSIC_RATE = 44100        # host music files: MP3
+OGG_QUALITY = "2"
+MP3_KBPS = "96"
+VOICE = ["-v", "en-us+f3", "-s", "140", "-p", "60"]
+VOICE_PEAK_DB = "-3"
+TWO_PI = 2.0 * math.pi
+
+TOOLS = {"espeak-ng": "espeak-ng", "sox": "sox", "oggenc": "vorbis-tools", "lame": "lame"}
+
+
+# --------------------------------------------------------------------------- tools
+
+def check_tools():
+    missing = [pkg for exe, pkg in TOOLS.items() if shutil.which(exe) is None]
+    if missing:
+        sys.exit("gen_audio: missing tools; install the Debian packages: "
+                 + " ".join(sorted(set(missing))))
+
+
+def run(args):
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+
+def sox(*args):
+    # -R: repeatable mode (fixed seeds for noise and dither).
+    run(["sox", "-R", "-V1"] + [str(a) for a in args])
+
+
+# --------------------------------------------------------------------------- wav io
+
+def read_wav(path):
+    """Returns the samples of a 16-bit mono WAV file as floats in [-1, 1]."""
+    with wave.open(path, "rb") as w:
+        if w.getsampwidth() != 2 or w.getnchannels() != 1:
+            raise ValueError(path + ": expected 16-bit mono")
+        data = array("h")
+        data.frombytes(w.readframes(w.getnframes()))
+    if sys.byteorder == "big":
+        data.byteswap()
+    return [v / 32768.0 for v in data]
+
+
+def write_wav(path, rate, channels):
+    """Writes one or two channels (lists of floats) as a 16-bit WAV file."""
+    n = len(channels[0])
+    out = array("h", bytes(2 * n * len(channels)))
+    nch = len(channels)
+    for c, ch in enumerate(channels):
+        assert len(ch) == n
+        for i, v in enumerate(ch):
+            s = int(round(v * 32767.0))
+            out[i * nch + c] = 32767 if s > 32767 else (-32768 if s < -32768 else s)
+    if sys.byteorder == "big":
+        out.byteswap()
+    with wave.open(path, "wb") as w:
+        w.setnchannels(nch)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(out.tobytes())
+
+
+# --------------------------------------------------------------------------- encoders
+
+def encode_ogg(wav_path, out_path):
+    os.makedirs(os.path.dirname(out_path), exist_ok=True)
+    # A serial number fixed per file name keeps the stream bytes the same every run.
+    serial = zlib.crc32(os.path.basename(out_path).encode()) & 0x7FFFFFFF
+    run(["oggenc", "-Q", "-q", OGG_QUALITY, "-s", str(serial), "-o", out_path, wav_path])
+
+
+def encode_mp3(wav_path, out_path):
+    os.makedirs(os.path.dirname(out_path), exist_ok=True)
+    run(["lame", "--quiet", "--cbr", "-b", MP3_KBPS, "-q", "2", "-m", "j",
+         "--resample", "44.1", wav_path, out_path])
+
+
+# --------------------------------------------------------------------------- signal helpers
+
+def zeros(n):
+    return [0.0] * n
+
+
+def peak(sig):
+    return max((abs(v) for v in sig), default=0.0)
+
+
+def scale_to_peak(sig, target):
+    p = peak(sig)
+    if p <= 0.0:
+        return sig
+    g = target / p
+    return [v * g for v in sig]
+
+
+def mix_into(buf, sig, start, gain=1.0, wrap=False):
+    n = len(buf)
+    for i, v in enumerate(sig):
+        j = start + i
+        if wrap:
+            j %= n
+        elif j >= n:
+            break
+        if j >= 0:
+            buf[j] += v * gain
+
+
+def fade(sig, rate, fade_in, fade_out):
+    n_in = int(fade_in * rate)
+    n_out = int(fade_out * rate)
+    n = len(sig)
+    for i in range(min(n_in, n)):
+        sig[i] *= i / n_in
+    for i in range(min(n_out, n)):
+        sig[n - 1 - i] *= i / n_out
+    return sig
+
+
+def fit_length(sig, n):
+    """Pads with silence or trims to exactly n samples."""
+    return sig[:n] + [0.0] * max(0, n - len(sig))
+
+
+def midi_hz(m):
+    return 440.0 * 2.0 ** ((m - 69) / 12.0)
+
+
+TABLE_SIZE = 4096
+_tables = {}
+
+
+def wavetable(kind, nmax):
+    """One cycle of a band-limited wave with harmonics up to nmax, peak 1."""
+    key = (kind, nmax)
+    if key in _tables:
+        return _tables[key]
+    if kind == "square":        # soft square: odd harmonics falling faster than 1/k
+        harm = [(k, 1.0 / k ** 1.35) for k in range(1, nmax + 1, 2)]
+    elif kind == "triangle":
+        harm = [(k, (-1) ** ((k - 1) // 2) / (k * k)) for k in range(1, nmax + 1, 2)]
+    elif kind == "saw":
+        harm = [(k, 1.0 / k) for k in range(1, nmax + 1)]
+    elif kind == "pad":         # warm sine with a little second and third harmonic
+        harm = [(1, 1.0), (2, 0.25), (3, 0.08)]
+    else:
+        raise ValueError(kind)
+    harm = [(k, a) for k, a in harm if k <= max(1, nmax)]
+    tab = [sum(a * math.sin(TWO_PI * k * i / TABLE_SIZE) for k, a in harm)
+           for i in range(TABLE_SIZE)]
+    p = peak(tab)
+    tab = [v / p for v in tab]
+    _tables[key] = tab
+    return tab
+
+
+def osc(kind, freq, n, rate, limit_hz=7000.0):
+    nmax = max(1, int(min(limit_hz, rate * 0.45) / freq))
+    tab = wavetable(kind, nmax)
+    inc = freq * TABLE_SIZE / rate
+    mask = TABLE_SIZE - 1
+    return [tab[int(i * inc) & mask] for i in range(n)]
+
+
+def adsr(n_on, rate, a, d, s, r):
+    """Attack, decay to sustain level s, hold for n_on samples, then release."""
+    na, nd, nr = max(1, int(a * rate)), max(1, int(d * rate)), max(1, int(r * rate))
+    env = []
+    for i in range(n_on):
+        if i < na:
+            v = i / na
+        elif i < na + nd:
+            v = 1.0 - (1.0 - s) * (i - na) / nd
+        else:
+            v = s
+        env.append(v)
+    last = env[-1] if env else 0.0
+    env.extend(last * (1.0 - i / nr) for i in range(nr))
+    return env
+
+
+def tone(kind, freq, dur, rate, a=0.01, d=0.1, s=0.7, r=0.08, limit_hz=7000.0):
+    env = adsr(int(dur * rate), rate, a, d, s, r)
+    wav = osc(kind, freq, len(env), rate, limit_hz)
+    return [x * e for x, e in zip(wav, env)]
+
+
+def bell(freq, dur, rate, tau=0.6):
+    """A struck chime: inharmonic partials, the higher ones fading faster."""
+    partials = [(1.0, 1.0, 1.0), (2.0, 0.35, 0.6), (2.76, 0.25, 0.35),
+                (5.4, 0.12, 0.2), (0.5, 0.15, 1.2)]
+    n = int(dur * rate)
+    att = int(0.003 * rate)
+    out = zeros(n)
+    for ratio, amp, tfac in partials:
+        f = freq * ratio
+        if f >= rate * 0.45:
+            continue
+        w = TWO_PI * f / rate
+        k = 1.0 / (tau * tfac * rate)
+        for i in range(n):
+            out[i] += amp * math.sin(w * i) * math.exp(-k * i)
+    for i in range(min(att, n)):
+        out[i] *= i / att
+    return fade(out, rate, 0.0, min(0.25, dur * 0.3))
+
+
+def noise(n, rng):
+    return [rng.uniform(-1.0, 1.0) for _ in range(n)]
+
+
+def onepole_lowpass(sig, rate, cutoff):
+    a = math.exp(-TWO_PI * cutoff / rate)
+    y = 0.0
+    out = []
+    for x in sig:
+        y = (1.0 - a) * x + a * y
+        out.append(y)
+    return out
+
+
+def highpass(sig, rate, cutoff):
+    low = onepole_lowpass(sig, rate, cutoff)
+    return [x - l for x, l in zip(sig, low)]
+
+
+# --------------------------------------------------------------------------- voice
+
+def speak(text, tmp, name):
+    """Speaks text with espeak-ng; returns samples at LIB_RATE, trimmed and normalised."""
+    raw = os.path.join(tmp, name + "_raw.wav")
+    out = os.path.join(tmp, name + "_voice.wav")
+    run(["espeak-ng"] + VOICE + ["-w", raw, text])
+    # Trim the silence before and after, remove rumble, normalise gently to -3 dBFS.
+    sox(raw, "-r", LIB_RATE, "-c", "1", "-b", "16", out,
+        "silence", "1", "0.01", "0.2%", "reverse", "silence", "1", "0.01", "0.2%", "reverse",
+        "highpass", "70", "norm", VOICE_PEAK_DB)
+    return read_wav(out)
+
+
+def word_onsets(sig, rate, expected):
+    """Start times (s) of the loud stretches of a voice line, `expected` of them."""
+    frame = int(0.01 * rate)
+    rms = []
+    for i in range(0, len(sig) - frame, frame):
+        seg = sig[i:i + frame]
+        rms.append(math.sqrt(sum(v * v for v in seg) / frame))
+    if not rms:
+        return [0.0] * expected
+    thr = max(rms) * 0.12
+    runs, start, gap = [], None, 0
+    for i, v in enumerate(rms):
+        if v >= thr:
+            if start is None:
+                start = i
+            gap = 0
+        elif start is not None:
+            gap += 1
+            if gap >= 2:
+                runs.append(start)
+                start = None
+    if start is not None:
+        runs.append(start)
+    if len(runs) == expected:
+        return [r * 0.01 for r in runs]
+    dur = len(sig) / rate
+    return [dur * k / expected for k in range(expected)]
+
+
+# --------------------------------------------------------------------------- effects (22050 Hz)
+
+def fx_drum_hit(rate, rng):
+    """A soft low tom: falling sine with a short thump of noise."""
+    n = int(0.55 * rate)
+    out = zeros(n)
+    ph = 0.0
+    for i in range(n):
+        t = i / rate
+        f = 85.0 + 110.0 * math.exp(-t / 0.06)   # high enough for a small speaker
+        ph += TWO_PI * f / rate
+        out[i] = (math.sin(ph) + 0.2 * math.sin(2 * ph)) * math.exp(-t / 0.2)
+    click = onepole_lowpass(noise(int(0.03 * rate), rng), rate, 1200.0)
+    for i, v in enumerate(click):
+        out[i] += 0.8 * v * (1.0 - i / len(click))
+    return fade(out, rate, 0.0, 0.15)
+
+
+def fx_trumpet_note(freq, dur, rate):
+    """Brassy note: harmonics entering one after another, slight vibrato."""
+    n = int(dur * rate)
+    rel = int(0.05 * rate)
+    out = zeros(n + rel)
+    harmonics = [k for k in range(1, 13) if k * freq < rate * 0.45]
+    for k in harmonics:
+        amp = 1.0 / k ** 1.1
+        att = 0.012 + 0.006 * k
+        ph = 0.0
+        for i in range(n + rel):
+            t = i / rate
+            vib = 1.0 + 0.006 * math.sin(TWO_PI * 5.5 * t) * min(1.0, t / 0.15)
+            ph += TWO_PI * k * freq * vib / rate
+            e = min(1.0, t / att)
+            if i >= n:
+                e *= 1.0 - (i - n) / rel
+            out[i] += amp * e * math.sin(ph)
+    return out
+
+
+def fx_rain(dur, rate, rng):
+    n = int(dur * rate)
+    hiss = highpass(onepole_lowpass(noise(n, rng), rate, 5000.0), rate, 1500.0)
+    out = [0.35 * v for v in hiss]
+    drops = int(dur * 45)
+    for _ in range(drops):
+        start = rng.randrange(n)
+        f = rng.uniform(1800.0, 4500.0)
+        amp = rng.uniform(0.15, 0.5)
+        length = int(0.018 * rate)
+        w = TWO_PI * f / rate
+        for i in range(length):
+            j = start + i
+            if j >= n:
+                break
+            out[j] += amp * math.sin(w * i) * math.exp(-i / (0.004 * rate))
+    return fade(out, rate, 0.25, 0.4)
+
+
+def fx_wind(dur, rate, rng):
+    """Noise through a band-pass whose centre sweeps up and back down, swelling."""
+    n = int(dur * rate)
+    src = noise(n, rng)
+    low = band = 0.0
+    q = 0.35
+    out = []
+    for i, x in enumerate(src):
+        u = i / n
+        fc = 250.0 + 1500.0 * math.sin(math.pi * u) ** 1.5
+        f = 2.0 * math.sin(math.pi * fc / rate)
+        high = x - low - q * band
+        band += f * high
+        low += f * band
+        out.append(band * math.sin(math.pi * u) ** 2)
+    return out
+
+
+def fx_thunder(dur, rate, rng):
+    n = int(dur * rate)
+    crack = highpass(noise(int(0.15 * rate), rng), rate, 800.0)
+    out = zeros(n)
+    for i, v in enumerate(crack):
+        out[i] += 0.15 * v * math.exp(-i / (0.04 * rate))
+    brown, y = [], 0.0
+    for _ in range(n):
+        y = 0.995 * y + 0.05 * rng.uniform(-1.0, 1.0)
+        brown.append(y)
+    rumble = onepole_lowpass(onepole_lowpass(brown, rate, 400.0), rate, 300.0)
+    rumble = scale_to_peak(rumble, 1.0)
+    wobble = [(rng.uniform(0.3, 1.0), rng.uniform(1.5, 4.0), rng.uniform(0, TWO_PI))
+              for _ in range(3)]
+    for i, v in enumerate(rumble):
+        t = i / rate
+        mod = 0.6 + 0.4 * sum(a * math.sin(TWO_PI * f * t + p) for a, f, p in wobble) / 3.0
+        env = min(1.0, t / 0.06) * math.exp(-t / 0.9)
+        out[i] += v * mod * env
+    return fade(out, rate, 0.0, 0.3)
+
+
+def fx_right(rate):
+    """Cheerful rising three-note chime, 0.8 s."""
+    n = int(0.8 * rate)
+    out = zeros(n)
+    for k, m in enumerate((84, 88, 91)):           # C6 E6 G6
+        mix_into(out, bell(midi_hz(m), 0.8, rate, tau=0.22 if k < 2 else 0.3),
+                 int(k * 0.12 * rate), 0.8 if k < 2 else 1.0)
+    return fade(scale_to_peak(out, 0.6), rate, 0.0, 0.06)
+
+
+def fx_wrong(rate):
+    """Soft low 'bwomp', 0.6 s: a gentle falling tone that rounds off."""
+    n = int(0.6 * rate)
+    out = []
+    ph = 0.0
+    for i in range(n):
+        t = i / rate
+        f = 110.0 + 130.0 * math.exp(-t / 0.12)
+        ph += TWO_PI * f / rate
+        bright = 0.35 * math.exp(-t / 0.15)
+        wav = math.sin(ph) + bright * math.sin(2 * ph) + 0.5 * bright * math.sin(3 * ph)
+        # "bw": quick swell, a small dip, then "omp" that dies away.
+        env = min(1.0, t / 0.025) * (1.0 - 0.35 * math.exp(-((t - 0.11) / 0.035) ** 2))
+        env *= math.exp(-max(0.0, t - 0.15) / 0.16)
+        out.append(wav * env)
+    return fade(scale_to_peak(out, 0.35), rate, 0.0, 0.05)
+
+
+# --------------------------------------------------------------------------- story bed
+
+def pad_bed_cycle(rate):
+    """16 s of soft pad chords (C, Am, F, G, 4 s each) that tile seamlessly."""
+    chords = [(48, 60, 64, 67), (45, 57, 60, 64), (41, 57, 60, 65), (43, 55, 59, 62)]
+    chord_len = 4.0
+    n = int(len(chords) * chord_len * rate)
+    buf = zeros(n)
+    for c, notes in enumerate(chords):
+        start = int(c * chord_len * rate)
+        for j, m in enumerate(notes):
+            gain = 0.5 if j == 0 else 0.35
+            sig = tone("pad", midi_hz(m), chord_len, rate, a=1.2, d=1.0, s=0.8, r=1.6)
+            mix_into(buf, sig, start, gain, wrap=True)
+    return scale_to_peak(buf, 1.0)
+
+
+def bed(cycle, n, rate, level):
+    out = [cycle[i % len(cycle)] * level for i in range(n)]
+    return fade(out, rate, 1.0, 1.5)
+
+
+def narration(total_s, lines, cycle, tmp, name, rate=LIB_RATE):
+    """Voice lines at fixed start times over the pad bed, exactly total_s long."""
+    n = int(round(total_s * rate))
+    buf = bed(cycle, n, rate, 0.09)
+    starts = [s for s, _ in lines] + [total_s]
+    for k, (start, text) in enumerate(lines):
+        v = speak(text, tmp, "%s_%d" % (name, k + 1))
+        room = starts[k + 1] - start
+        if len(v) / rate > room - 0.3:
+            raise SystemExit("%s line %d lasts %.2f s, more than its %.2f s"
+                             % (name, k + 1, len(v) / rate, room))
+        mix_into(buf, v, int(round(start * rate)))
+    return fit_length(buf, n)
+
+
+# --------------------------------------------------------------------------- music (44.1 kHz)
+
+SPB = 24055                # samples per beat: 44100 * 60 / 24055 = 110.0 bpm
+BARS = 12
+
+# Chords per bar (root for the bass, pad voicing).
+PROGRESSION = [
+    ("C", 48, (60, 64, 67)), ("Am", 45, (57, 60, 64)), ("F", 41, (57, 60, 65)), ("G", 43, (55, 59, 62)),
+    ("C", 48, (60, 64, 67)), ("Am", 45, (57, 60, 64)), ("F", 41, (57, 60, 65)), ("G", 43, (55, 59, 62)),
+    ("F", 41, (57, 60, 65)), ("C", 48, (60, 64, 67)), ("Dm", 38, (57, 62, 65)), ("G", 43, (55, 59, 62)),
+]
+
+C5, D5, E5, F5, G5, A5, B4, C6, G4 = 72, 74, 76, 77, 79, 81, 71, 84, 67
+
+# Melody per bar: (beat in bar, length in beats, midi note).
+MELODY = [
+    [(0, .5, C5), (.5, .5, D5), (1, 1, E5), (2, 1, G5), (3, 1, E5)],
+    [(0, 1, A5), (1, 1, G5), (2, 2, E5)],
+    [(0, 1, F5), (1, 1, A5), (2, 1, G5), (3, 1, F5)],
+    [(0, 1, E5), (1, 1, D5), (2, 2, D5)],
+    [(0, .5, C5), (.5, .5, D5), (1, 1, E5), (2, 1, G5), (3, 1, C6)],
+    [(0, 1, A5), (1, 1, G5), (2, 1, E5), (3, 1, C5)],
+    [(0, 1, D5), (1, 1, F5), (2, 1, A5), (3, 1, F5)],
+    [(0, 3, G5)],
+    [(0, 1, A5), (1, .5, A5), (1.5, .5, G5), (2, 1, F5), (3, 1, A5)],
+    [(0, 1, G5), (1, 1, E5), (2, 2, C5)],
+    [(0, 1, D5), (1, 1, F5), (2, 1, A5), (3, 1, F5)],
+    [(0, 1, G5), (1, 1, D5), (2, 1.5, B4)],
+]
+
+
+def bass_pattern(bar, root):
+    if bar == BARS - 1:      # last bar rests on beat 4 so the loop point is calm
+        return [(0, .9, root), (1, .9, root), (2, .9, root + 7), (3, .4, root + 12)]
+    return [(0, .9, root), (1, .4, root), (1.5, .4, root + 7), (2, .9, root),
+            (3, .4, root + 7), (3.5, .4, root + 12)]
+
+
+def drum_samples(tmp):
+    recipes = {
+        "kick": ["synth", "0.30", "sine", "150/45", "fade", "l", "0.002", "0.30", "0.27"],
+        "snare": ["synth", "0.16", "whitenoise", "lowpass", "6000", "highpass", "900",
+                  "fade", "l", "0.001", "0.16", "0.15"],
+        "hat": ["synth", "0.05", "whitenoise", "highpass", "7000",
+                "fade", "l", "0.001", "0.05", "0.048"],
+    }
+    out = {}
+    for name, effect in recipes.items():
+        path = os.path.join(tmp, "drum_%s.wav" % name)
+        sox("-n", "-r", MUSIC_RATE, "-c", "1", "-b", "16", path, *effect)
+        out[name] = read_wav(path)
+    return out
+
+
+def pan_gains(pan):
+    a = (pan + 1.0) * math.pi / 4.0
+    return math.cos(a), math.sin(a)
+
+
+def mix_stereo(left, right, sig, start, gain, pan):
+    gl, gr = pan_gains(pan)
+    mix_into(left, sig, start, gain * gl, wrap=True)
+    mix_into(right, sig, start, gain * gr, wrap=True)
+
+
+def background_music(tmp):
+    rate = MUSIC_RATE
+    n = SPB * 4 * BARS
+    left, right = zeros(n), zeros(n)
+    beat_s = SPB / rate
+    at = lambda bar, beat: int(round((bar * 4 + beat) * SPB))
+
+    for bar, notes in enumerate(MELODY):
+        for beat, length, m in notes:
+            dur = length * beat_s * 0.92
+            sq = tone("square", midi_hz(m), dur, rate, a=0.012, d=0.15, s=0.6, r=0.09, limit_hz=5000)
+            tri = tone("triangle", midi_hz(m), dur, rate, a=0.012, d=0.15, s=0.6, r=0.09)
+            lead = [0.45 * a + 0.55 * b for a, b in zip(sq, tri)]
+            mix_stereo(left, right, lead, at(bar, beat), 0.30, 0.0)
+            # a soft echo three eighths later, to the sides
+            mix_stereo(left, right, lead, at(bar, beat + 1.5), 0.07, -0.6)
+            mix_stereo(left, right, lead, at(bar, beat + 3.0), 0.04, 0.6)
+
+    for bar, (_, root, pad) in enumerate(PROGRESSION):
+        for beat, length, m in bass_pattern(bar, root):
+            sig = tone("triangle", midi_hz(m), length * beat_s, rate, a=0.006, d=0.2, s=0.7, r=0.07)
+            sq = tone("square", midi_hz(m), length * beat_s, rate, a=0.006, d=0.2, s=0.7, r=0.07,
+                      limit_hz=1200)
+            mix_stereo(left, right, [0.7 * a + 0.3 * b for a, b in zip(sig, sq)],
+                       at(bar, beat), 0.34, 0.0)
+        chord_len = 4 * beat_s - (0.35 if bar == BARS - 1 else 0.0)
+        for j, m in enumerate(pad):
+            sig = tone("pad", midi_hz(m), chord_len, rate, a=0.25, d=0.5, s=0.8, r=0.3)
+            mix_stereo(left, right, sig, at(bar, 0), 0.06, (-0.5, 0.0, 0.5)[j])
+
+    drums = drum_samples(tmp)
+    for bar in range(BARS):
+        kicks = [0, 2] if bar % 4 == 3 else [0, 2, 2.5]
+        snares = [1, 3, 3.5] if bar == BARS - 1 else [1, 3]
+        for b in kicks:
+            mix_stereo(left, right, drums["kick"], at(bar, b), 0.55, 0.0)
+        for b in snares:
+            mix_stereo(left, right, drums["snare"], at(bar, b), 0.16, -0.2)
+        for k in range(8):
+            mix_stereo(left, right, drums["hat"], at(bar, k * 0.5), 0.10 if k % 2 else 0.06, 0.35)
+
+    p = max(peak(left), peak(right))
+    g = 0.89 / p
+    left = [v * g for v in left]
+    right = [v * g for v in right]
+    # Tiny fades at the loop point: the file ends and starts at zero, so a player that
+    # restarts it never clicks; the kick on the downbeat covers the seam.
+    for ch in (left, right):
+        fade(ch, rate, 0.004, 0.015)
+    return rate, [left, right]
+
+
+def title_jingle():
+    rate = MUSIC_RATE
+    n = int(2.6 * rate)
+    left, right = zeros(n), zeros(n)
+    arp = [72, 76, 79, 84]                     # C5 E5 G5 C6
+    for k, m in enumerate(arp):
+        start = int(k * 0.14 * rate)
+        pl = tone("square", midi_hz(m), 0.12, rate, a=0.005, d=0.08, s=0.5, r=0.12, limit_hz=6000)
+        mix_stereo(left, right, pl, start, 0.35, -0.3 + 0.2 * k)
+        mix_stereo(left, right, bell(midi_hz(m), 0.6, rate, tau=0.25), start, 0.25, -0.3 + 0.2 * k)
+    chord_at = int(0.62 * rate)
+    for j, m in enumerate((60, 64, 67, 72, 76)):
+        sig = tone("triangle", midi_hz(m), 1.4, rate, a=0.01, d=0.6, s=0.45, r=0.5)
+        mix_stereo(left, right, sig, chord_at, 0.22, (-0.6, -0.3, 0.0, 0.3, 0.6)[j])
+        mix_stereo(left, right, bell(midi_hz(m + 12), 1.9, rate, tau=0.5), chord_at, 0.10,
+                   (0.6, 0.3, 0.0, -0.3, -0.6)[j])
+    bass = tone("triangle", midi_hz(36), 1.3, rate, a=0.01, d=0.5, s=0.5, r=0.5)
+    mix_stereo(left, right, bass, chord_at, 0.35, 0.0)
+    rng = random.Random(826)
+    sparkle = highpass(noise(int(0.5 * rate), rng), rate, 6000.0)
+    sparkle = [v * math.exp(-i / (0.12 * rate)) for i, v in enumerate(sparkle)]
+    mix_stereo(left, right, sparkle, chord_at, 0.12, 0.0)
+    p = max(peak(left), peak(right))
+    left = fade([v * 0.89 / p for v in left], rate, 0.0, 0.4)
+    right = fade([v * 0.89 / p for v in right], rate, 0.0, 0.4)
+    return rate, [left, right]
+
+
+# --------------------------------------------------------------------------- the set
+
+STORY1_LEADIN = ("Hello! I am Tam. Let's watch a story together. It is called Pip and the "
+                 "Lost Star. When you are ready, tap the big green play button.")
+STORY1 = [
+    "This is Pip, a little bunny. Pip lives in a green meadow with lots of flowers.",
+    "One night, a little star fell from the sky, down into the dark forest.",
+    "Pip wanted to help. Hop, hop, hop! Pip went into the forest to find the star.",
+    "A wise old owl said: follow the glow, little bunny!",
+    "And there it was! The little star was hiding under a big tree.",
+    "Pip and the owl flew the star home on a kite. The star shines again. Good night, Pip!",
+]
+STORY2 = [
+    "A tiny seed is sleeping in the ground.",
+    "The rain falls, and the warm sun shines.",
+    "The seed wakes up! A little green sprout grows, with two small leaves.",
+    "Now it is a big yellow sunflower, smiling at the sun. The end!",
+]
+MODULE3_SPOKEN = {
+    "R826003main01": "Draw a line from each picture on top to the same picture below. "
+                     "Then tap the check button.",
+    "R826003main02": "Which animal says moo? Tap the speaker buttons to listen. "
+                     "Then tap the right animal.",
+    "R826003main03": "Which one goes ding dong? Listen, then tap the right picture.",
+    "R826003main04": "Which one sounds like rain? Listen, then tap the right picture.",
+    "R826003S2a1": "Moo!",
+    "R826003S2a2": "Woof woof!",
+    "R826003S2a3": "Meow!",
+    "R826003S2a4": "Quack quack!",
+    "RAfter3": "Great job!",
+    "WAfter": "Oops! Try again.",
+}
+
+
+def voice_over_effect(voice, effect, rate, voice_at=0.0, effect_gain=0.5, tail=0.3):
+    n = max(int(voice_at * rate) + len(voice), len(effect)) + int(tail * rate)
+    buf = zeros(n)
+    mix_into(buf, effect, 0, effect_gain)
+    mix_into(buf, voice, int(voice_at * rate))
+    return fade(scale_to_peak(buf, 0.71), rate, 0.005, 0.05)
+
+
+def module3_effect_sounds(tmp):
+    rate = LIB_RATE
+    out = {}
+
+    v = speak("Ding dong!", tmp, "S3a1")
+    t1, t2 = word_onsets(v, rate, 2)
+    chime = zeros(int((t2 + 1.6) * rate))
+    mix_into(chime, bell(midi_hz(76), 1.6, rate, tau=0.5), int(t1 * rate))      # E5 "ding"
+    mix_into(chime, bell(midi_hz(72), 1.6, rate, tau=0.55), int(t2 * rate))     # C5 "dong"
+    out["R826003S3a1"] = voice_over_effect(v, scale_to_peak(chime, 1.0), rate, effect_gain=0.45)
+
+    rng = random.Random(8260032)
+    v = speak("Boom boom!", tmp, "S3a2")
+    drums = zeros(len(v) + int(0.6 * rate))
+    for t in word_onsets(v, rate, 2):
+        mix_into(drums, fx_drum_hit(rate, rng), int(t * rate))
+    out["R826003S3a2"] = voice_over_effect(v, scale_to_peak(drums, 1.0), rate, effect_gain=0.6)
+
+    v = speak("Toot toot!", tmp, "S3a3")
+    horn = zeros(len(v) + int(0.4 * rate))
+    for t in word_onsets(v, rate, 2):
+        mix_into(horn, fx_trumpet_note(midi_hz(72), 0.28, rate), int(t * rate))
+    out["R826003S3a3"] = voice_over_effect(v, scale_to_peak(horn, 1.0), rate, effect_gain=0.4)
+
+    rng = random.Random(8260041)
+    v = speak("Pitter patter", tmp, "S4a1")
+    rain = fx_rain(len(v) / rate + 1.4, rate, rng)
+    out["R826003S4a1"] = voice_over_effect(v, scale_to_peak(rain, 1.0), rate, voice_at=0.4,
+                                           effect_gain=0.35, tail=0.0)
+
+    rng = random.Random(8260042)
+    v = speak("Whoosh!", tmp, "S4a2")
+    wind = fx_wind(max(1.8, len(v) / rate + 1.0), rate, rng)
+    out["R826003S4a2"] = voice_over_effect(v, scale_to_peak(wind, 1.0), rate, voice_at=0.3,
+                                           effect_gain=0.5, tail=0.0)
+
+    rng = random.Random(8260043)
+    v = speak("Boom!", tmp, "S4a3")
+    thunder = fx_thunder(2.6, rate, rng)
+    out["R826003S4a3"] = voice_over_effect(v, scale_to_peak(thunder, 1.0), rate, voice_at=0.05,
+                                           effect_gain=0.6, tail=0.0)
+    return out
+
+
+def generate(root, tmp):
+    made = []
+
+    def lib(rel, sig):
+        wav = os.path.join(tmp, os.path.basename(rel) + ".wav")
+        write_wav(wav, LIB_RATE, [sig])
+        encode_ogg(wav, os.path.join(root, rel))
+        made.append(rel)
+
+    def music(rel, rate_channels):
+        rate, channels = rate_channels
+        wav = os.path.join(tmp, os.path.basename(rel) + ".wav")
+        write_wav(wav, rate, channels)
+        encode_mp3(wav, os.path.join(root, rel))
+        made.append(rel)
+
+    print("music ...", flush=True)
+    music("common/BgSound.mp3", background_music(tmp))
+    music("common/Title.mp3", title_jingle())
+
+    print("stories ...", flush=True)
+    cycle = pad_bed_cycle(LIB_RATE)
+    story = "modules/story/sounds/"
+    lib(story + "story1_leadin2.ogg", narration(25.9, [(1.0, STORY1_LEADIN)], cycle, tmp, "leadin"))
+    lib(story + "story1_mv.ogg",
+        narration(141.1, [(k * 23.5 + 0.5, t) for k, t in enumerate(STORY1)], cycle, tmp, "story1"))
+    lib(story + "story2.ogg",
+        narration(55.9, [(k * 14.0 + 0.5, t) for k, t in enumerate(STORY2)], cycle, tmp, "story2"))
+
+    print("module 3 ...", flush=True)
+    m3 = "modules/module3/sounds/"
+    for name, text in MODULE3_SPOKEN.items():
+        v = speak(text, tmp, name)
+        lib(m3 + name + ".ogg", fade(v + zeros(int(0.15 * LIB_RATE)), LIB_RATE, 0.005, 0.02))
+    for name, sig in module3_effect_sounds(tmp).items():
+        lib(m3 + name + ".ogg", sig)
+    lib(m3 + "RSod.ogg", fx_right(LIB_RATE))
+    lib(m3 + "WSod.ogg", fx_wrong(LIB_RATE))
+    return made
+
+
+# --------------------------------------------------------------------------- report
+
+def ogg_duration(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    rate = struct.unpack_from("<I", data, data.find(b"\x01vorbis") + 12)[0]
+    last = data.rfind(b"OggS")
+    granule = struct.unpack_from("<q", data, last + 6)[0]
+    return granule / rate
+
+
+def mp3_duration(path):
+    """Duration from the encoder's info frame (frame count, delay and padding)."""
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    for tag in (b"Info", b"Xing"):
+        x = data.find(tag)
+        if x >= 0:
+            break
+    else:
+        return None
+    hdr = struct.unpack_from(">I", data, 0)[0]
+    version_bits = (hdr >> 19) & 3
+    rates = {3: (44100, 48000, 32000), 2: (22050, 24000, 16000), 0: (11025, 12000, 8000)}
+    rate = rates[version_bits][(hdr >> 10) & 3]
+    per_frame = 1152 if version_bits == 3 else 576
+    flags = struct.unpack_from(">I", data, x + 4)[0]
+    pos = x + 8
+    frames = None
+    if flags & 1:
+        frames = struct.unpack_from(">I", data, pos)[0]
+        pos += 4
+    if flags & 2:
+        pos += 4
+    if flags & 4:
+        pos += 100
+    if flags & 8:
+        pos += 4
+    if frames is None:
+        return None
+    delay = padding = 0
+    if data[pos:pos + 4] == b"LAME":
+        b = data[pos + 21:pos + 24]
+        delay = (b[0] << 4) | (b[1] >> 4)
+        padding = ((b[1] & 0x0F) << 8) | b[2]
+    return (frames * per_frame - delay - padding) / rate
+
+
+def report(root, made):
+    total = 0
+    print("\n%-45s %10s %10s" % ("file", "seconds", "bytes"))
+    for rel in made:
+        path = os.path.join(root, rel)
+        size = os.path.getsize(path)
+        total += size
+        dur = ogg_duration(path) if rel.endswith(".ogg") else mp3_duration(path)
+        print("%-45s %10s %10d" % (rel, "?" if dur is None else "%.3f" % dur, size))
+    print("%-45s %10s %10d" % ("total (%d files)" % len(made), "", total))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--root", default=os.path.normpath(os.path.join(here, "..", "..")),
+                    help="work tree to write into (default: this script's repository)")
+    args = ap.parse_args()
+    check_tools()
+    with tempfile.TemporaryDirectory(prefix="gen_audio_") as tmp:
+        made = generate(args.root, tmp)
+    report(args.root, made)
+
+
+if __name__ == "__main__":
+    main()
