@@ -162,10 +162,13 @@ std::optional<rt::Value> displayProp(const rt::DisplayObject& o, std::string_vie
   if (p == "rotation") return o.rotation();
   if (p == "width") return o.width();
   if (p == "height") return o.height();
-  if (p == "currentFrame") return needClip() ? std::optional<rt::Value>(clip->currentFrame()) : std::nullopt;
-  if (p == "totalFrames") return needClip() ? std::optional<rt::Value>(clip->totalFrames()) : std::nullopt;
-  if (p == "currentLabel") return needClip() ? std::optional<rt::Value>(clip->currentLabel()) : std::nullopt;
-  if (p == "playing") return needClip() ? std::optional<rt::Value>(clip->isPlaying()) : std::nullopt;
+  if (p == "currentFrame" || p == "totalFrames" || p == "currentLabel" || p == "playing") {
+    if (!needClip()) return std::nullopt;
+    if (p == "currentFrame") return static_cast<double>(clip->currentFrame());
+    if (p == "totalFrames") return static_cast<double>(clip->totalFrames());
+    if (p == "currentLabel") return clip->currentLabel();
+    return clip->isPlaying();
+  }
   if (p == "numChildren") {
     auto* c = dynamic_cast<const rt::Container*>(&o);
     return static_cast<double>(c ? c->numChildren() : 0);
@@ -589,7 +592,10 @@ std::string describeObject(const rt::DisplayObject& o, const std::string& path) 
   auto fields = o.fieldNames();
   if (!fields.empty()) {
     s << "  fields:";
-    for (auto& f : fields) s << " " << f << "=" << describe(o.field(f).value_or(rt::Value{}));
+    for (auto& f : fields) {
+      auto v = o.field(f);
+      s << " " << f << "=" << (v ? describe(*v) : std::string("nothing"));
+    }
     s << "\n";
   }
   auto kids = pathChildren(o);

@@ -14,6 +14,7 @@ struct Settings {
   std::string dataDir;    // where the stores lie
   std::string assetsDir;  // the app folder holding assets/ and common/
   uint64_t seed = 1;
+  bool seedGiven = false;  // --seed overrides a play script's own seed
   int windowWidth = 1024, windowHeight = 768;
   std::string adServer;  // promotional-picture server, e.g. "https://example.org"
   std::string adProbe;   // address the network monitor probes

@@ -27,8 +27,9 @@ inline uint64_t windowMul(int r) {
   uint64_t n = 2 * static_cast<uint64_t>(r) + 1;
   return ((uint64_t{1} << 24) + n / 2) / n;
 }
-inline uint32_t windowAvg(uint64_t sum, uint64_t mul) {
-  return static_cast<uint32_t>(std::min<uint64_t>(255, (sum * mul + (uint64_t{1} << 23)) >> 24));
+inline uint32_t windowAvg(int64_t sum, uint64_t mul) {
+  uint64_t s = static_cast<uint64_t>(std::max<int64_t>(sum, 0));
+  return static_cast<uint32_t>(std::min<uint64_t>(255, (s * mul + (uint64_t{1} << 23)) >> 24));
 }
 
 int clampPasses(int q) { return std::clamp(q, 0, kMaxPasses); }
@@ -39,11 +40,11 @@ template <int C, class T>
 void hPass(T* row, int w, int r, uint64_t mul, uint8_t outside, std::vector<uint32_t>& line) {
   line.resize(static_cast<size_t>(w));
   for (int i = 0; i < w; ++i) line[i] = static_cast<uint32_t>(row[i]);
-  auto ch = [&](int i, int c) -> uint32_t {
+  auto ch = [&](int i, int c) -> int64_t {
     if (i < 0 || i >= w) return outside;
     return (line[i] >> (8 * c)) & 0xff;
   };
-  uint64_t sum[C] = {};
+  int64_t sum[C] = {};
   for (int c = 0; c < C; ++c)
     for (int k = -r; k <= r; ++k) sum[c] += ch(k, c);
   for (int i = 0; i < w; ++i) {
@@ -58,9 +59,9 @@ void hPass(T* row, int w, int r, uint64_t mul, uint8_t outside, std::vector<uint
 // (tightly packed, `w` per row).
 template <int C, class T>
 void vPass(const T* src, long stride, int w, int h, int r, uint64_t mul, uint8_t outside, T* out,
-           std::vector<uint32_t>& sums) {
+           std::vector<int32_t>& sums) {
   sums.assign(static_cast<size_t>(w) * C, 0);
-  auto at = [&](int y, int x, int c) -> uint32_t {
+  auto at = [&](int y, int x, int c) -> int64_t {
     if (y < 0 || y >= h) return outside;
     return (static_cast<uint32_t>(src[y * stride + x]) >> (8 * c)) & 0xff;
   };

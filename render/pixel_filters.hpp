@@ -27,7 +27,8 @@ Reach filterReach(const rt::FilterList& filters, double scale = 1.0);
 // Buffers the filters reuse between calls, so a frame allocates nothing once warm.
 struct FilterScratch {
   std::vector<uint8_t> a, b, mask;
-  std::vector<uint32_t> line, sums, pixels;
+  std::vector<uint32_t> line, pixels;
+  std::vector<int32_t> sums;
 };
 
 // Separable box blur, `passes` times, of an 8-bit plane (`w` x `h`, tightly packed).

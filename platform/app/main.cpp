@@ -1,0 +1,85 @@
+// The app binary: settings from the command line (each with an environment fallback), then
+// either the window or headless play.
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+
+#include "platform/boot.hpp"
+#include "platform/headless.hpp"
+#include "platform/image_decoder.hpp"
+#include "platform/settings.hpp"
+#include "platform/window.hpp"
+
+namespace {
+
+bool parseWindowSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  auto whole = [](std::string_view t, int& v) {
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    return ec == std::errc() && p == t.data() + t.size();
+  };
+  std::string_view v(s);
+  return whole(v.substr(0, x), w) && whole(v.substr(x + 1), h) && w >= 16 && h >= 16 &&
+         w <= 16384 && h <= 16384;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::Settings s;
+  std::string window = "1024x768";
+  CLI::App cli{"Tamorelo: a learning app for young children."};
+  cli.add_flag("--headless", s.headless, "Run without a window, on the virtual clock")
+      ->envname("TAMORELO_HEADLESS");
+  cli.add_option("--play", s.playFile, "Play script to run (headless)")->envname("TAMORELO_PLAY");
+  cli.add_option("--shots", s.shotsDir, "Folder for the play script's screenshots")
+      ->envname("TAMORELO_SHOTS");
+  cli.add_option("--data-dir", s.dataDir,
+                 "Where the stores lie (default $XDG_DATA_HOME/tamorelo; headless play: a "
+                 "fresh temporary folder)")
+      ->envname("TAMORELO_DATA_DIR");
+  cli.add_option("--assets-dir", s.assetsDir,
+                 "The app folder holding assets/ and common/ (default: the binary's folder)")
+      ->envname("TAMORELO_ASSETS_DIR");
+  auto* seed = cli.add_option("--seed", s.seed, "Seed of the random source")->envname("TAMORELO_SEED");
+  cli.add_option("--window", window, "Window size WxH")->envname("TAMORELO_WINDOW")
+      ->default_str("1024x768");
+  cli.add_option("--ad-server", s.adServer, "Promotional-picture server")
+      ->envname("TAMORELO_AD_SERVER");
+  cli.add_option("--ad-probe", s.adProbe, "Address the network monitor probes")
+      ->envname("TAMORELO_AD_PROBE");
+  cli.add_option("--root", s.root, "Package (in the app folder) whose root is the main timeline")
+      ->envname("TAMORELO_ROOT")->default_str("host.so");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  s.seedGiven = seed->count() > 0;
+
+  if (!parseWindowSize(window, s.windowWidth, s.windowHeight)) {
+    std::cerr << "tamorelo: --window wants WIDTHxHEIGHT, such as 1024x768; got \"" << window
+              << "\"\n";
+    return 2;
+  }
+  if (!s.playFile.empty()) s.headless = true;  // a play script always runs headless
+  if (s.assetsDir.empty()) s.assetsDir = platform::binaryDir();
+  if (s.dataDir.empty() && !s.headless) s.dataDir = platform::defaultDataDir();
+  if (!s.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(s.dataDir, ec);
+    if (ec) {
+      std::cerr << "tamorelo: cannot make the data folder " << s.dataDir << ": " << ec.message()
+                << "\n";
+      return 1;
+    }
+  }
+  platform::setSettings(s);
+  platform::installImageDecoder();
+  if (s.headless) return platform::runHeadless(s, std::cout, std::cerr);
+  return platform::runWindow(s);
+}

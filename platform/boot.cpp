@@ -1,0 +1,48 @@
+#include "platform/boot.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+std::string binaryDir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return ".";
+  return exe.parent_path().string();
+}
+
+std::string defaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/tamorelo";
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return std::string(home) + "/.local/share/tamorelo";
+  return "tamorelo-data";
+}
+
+std::shared_ptr<rt::Clip> loadRootPackage(rt::Runtime& rt, const std::string& path,
+                                          std::string& error) {
+  if (!rt.packages()) {
+    error = path + ": no package source";
+    return nullptr;
+  }
+  auto pkg = rt.packages()->open(rt::requestPath(path), error);
+  if (!pkg) return nullptr;
+  if (!pkg->defs || pkg->defs->root.empty()) {
+    error = path + ": the package names no root symbol";
+    return nullptr;
+  }
+  rt.registerPackage(*pkg);
+  auto root = rt.library().instantiate(pkg->defs->root);
+  if (!root) {
+    error = path + ": its root symbol \"" + pkg->defs->root + "\" is not in the library";
+    return nullptr;
+  }
+  // On the stage before its frame-1 scripts run: the host's set-up reaches for the stage.
+  rt.stage().addChildAt(root, 0);
+  root->runInitialScripts();
+  return root;
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// What the app asks of the device, on SDL: quitting, keeping the screen awake, opening
+// links in the system browser.
+#include <string>
+
+#include "runtime/runtime.hpp"
+
+namespace platform {
+
+// http or https, and nothing a browser would read differently (no spaces or controls).
+bool isWebLink(const std::string& url);
+
+class SdlServices : public rt::AppServices {
+ public:
+  // The loop ends after the event being handled.
+  void quit() override { quit_ = true; }
+  void keepAwake(bool on) override;
+  // Hands the address to the system as data (SDL_OpenURL), never through a shell.
+  void openLink(const std::string& url) override;
+  bool quitRequested() const { return quit_; }
+  bool awake() const { return awake_; }
+
+ private:
+  bool quit_ = false;
+  bool awake_ = false;
+};
+
+}  // namespace platform

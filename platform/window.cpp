@@ -1,0 +1,238 @@
+#include "platform/window.hpp"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "platform/boot.hpp"
+#include "platform/package_source.hpp"
+#include "platform/sdl_audio.hpp"
+#include "platform/sdl_events.hpp"
+#include "platform/sdl_services.hpp"
+#include "render/cairo_renderer.hpp"
+#include "runtime/log.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t kStageBackground = 0xFFFFFF;
+
+class Window {
+ public:
+  Window() = default;
+  ~Window() {
+    if (surface_) cairo_surface_destroy(surface_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (cursorHand_) SDL_FreeCursor(cursorHand_);
+    if (cursorArrow_) SDL_FreeCursor(cursorArrow_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool open(int w, int h, std::string& error) {
+    window_ = SDL_CreateWindow("Tamorelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      error = std::string("cannot draw into the window: ") + SDL_GetError();
+      return false;
+    }
+    cursorHand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    cursorArrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    return true;
+  }
+
+  int run(rt::Runtime& rt, SdlServices& services) {
+    SdlEventRouter router(rt);
+    layout(rt, router);
+    draw(rt, true);
+    bool done = false;
+    while (!done) {
+      uint64_t frames = rt.frames();
+      rt.pump();
+      if (services.quitRequested()) break;
+      if (rt.frames() != frames) {
+        draw(rt, false);
+        updateCursor(rt, router);
+      }
+
+      SDL_Event e;
+      if (!SDL_WaitEventTimeout(&e, waitMs(rt))) continue;
+      do {
+        auto r = router.handle(e);
+        if (r.relayout) {
+          layout(rt, router);
+          draw(rt, true);
+        } else if (r.redraw || r.present) {
+          draw(rt, r.present);
+        }
+        if (r.cursor) updateCursor(rt, router);
+        if (r.minimize) SDL_MinimizeWindow(window_);
+        // Quitting ends the loop after the event that asked for it.
+        done = r.quit || services.quitRequested();
+      } while (!done && SDL_PollEvent(&e));
+    }
+    return 0;
+  }
+
+ private:
+  // Until the next displayed frame or timer is due, at most one frame.
+  int waitMs(rt::Runtime& rt) const {
+    constexpr double period = 1000.0 / rt::kFrameRate;
+    double now = rt.now();
+    double due = rt.nextFrameDue();
+    // After a stall the runtime skips frames; then pace by the frame grid.
+    if (due <= now) due = (std::floor(now / period) + 1) * period;
+    due = std::min(due, rt.timers().nextDue());
+    double wait = std::ceil(due - now);
+    return static_cast<int>(std::clamp(wait, 0.0, std::ceil(period)));
+  }
+
+  void layout(rt::Runtime& rt, SdlEventRouter& router) {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (SDL_GetRendererOutputSize(renderer_, &pw, &ph) != 0 || pw <= 0 || ph <= 0) pw = ww, ph = wh;
+    SdlEventRouter::Geometry g;
+    g.box = Letterbox::fit(rt.stage().stageWidth(), rt.stage().stageHeight(), pw, ph);
+    g.outputWidth = pw;
+    g.outputHeight = ph;
+    g.pixelsPerUnitX = ww > 0 ? static_cast<double>(pw) / ww : 1;
+    g.pixelsPerUnitY = wh > 0 ? static_cast<double>(ph) / wh : 1;
+    router.setGeometry(g);
+    box_ = g.box;
+    // The stage picture is kept at its size on the screen, so it stays sharp.
+    if (!surface_ || cairo_image_surface_get_width(surface_) != box_.width ||
+        cairo_image_surface_get_height(surface_) != box_.height) {
+      if (surface_) cairo_surface_destroy(surface_);
+      surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box_.width, box_.height);
+      renderer2d_ = std::make_unique<render::CairoRenderer>(surface_);
+      renderer2d_->setIncremental(true);
+    }
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 box_.width, box_.height);
+    if (!texture_) rt::logWarn(std::string("cannot make the stage texture: ") + SDL_GetError());
+    fullUpload_ = true;
+  }
+
+  // Draws what changed since the last frame; `present` shows the picture even when
+  // nothing did.
+  void draw(rt::Runtime& rt, bool present) {
+    if (!renderer2d_ || !texture_) return;
+    rt::Matrix base{box_.scale, 0, 0, box_.scale, 0, 0};
+    renderer2d_->renderFrame(rt.stage(), base, kStageBackground);
+    const auto& rects = renderer2d_->lastRedrawn();
+    if (rects.empty() && !present && !fullUpload_) return;
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    if (fullUpload_) {
+      SDL_UpdateTexture(texture_, nullptr, data, stride);
+      fullUpload_ = false;
+    } else {
+      for (const rt::Rect& r : rects) {
+        int x0 = std::clamp(static_cast<int>(std::floor(r.x)), 0, box_.width);
+        int y0 = std::clamp(static_cast<int>(std::floor(r.y)), 0, box_.height);
+        int x1 = std::clamp(static_cast<int>(std::ceil(r.right())), 0, box_.width);
+        int y1 = std::clamp(static_cast<int>(std::ceil(r.bottom())), 0, box_.height);
+        if (x1 <= x0 || y1 <= y0) continue;
+        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_UpdateTexture(texture_, &dst, data + static_cast<ptrdiff_t>(y0) * stride + x0 * 4, stride);
+      }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dst{box_.x, box_.y, box_.width, box_.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void updateCursor(rt::Runtime& rt, const SdlEventRouter& router) {
+    auto p = router.pointer();
+    bool hand = p && rt.stage().handCursorAt(p->x, p->y);
+    if (hand == hand_) return;
+    hand_ = hand;
+    SDL_Cursor* c = hand ? cursorHand_ : cursorArrow_;
+    if (c) SDL_SetCursor(c);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Cursor* cursorHand_ = nullptr;
+  SDL_Cursor* cursorArrow_ = nullptr;
+  cairo_surface_t* surface_ = nullptr;
+  std::unique_ptr<render::CairoRenderer> renderer2d_;
+  Letterbox box_;
+  bool fullUpload_ = true;
+  bool hand_ = false;
+};
+
+struct SdlSession {
+  bool ok = false;
+  SdlSession() {
+    // The finger events are the touch input; SDL's mouse copies of them would double it.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The screen stays awake only while the app asks for it.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  ~SdlSession() { SDL_Quit(); }
+};
+
+}  // namespace
+
+int runWindow(const Settings& s) {
+  SdlSession sdl;
+  if (!sdl.ok) {
+    std::cerr << "tamorelo: cannot start the display: " << SDL_GetError() << "\n";
+    return 1;
+  }
+  auto window = std::make_unique<Window>();
+  std::string error;
+  if (!window->open(s.windowWidth, s.windowHeight, error)) {
+    std::cerr << "tamorelo: " << error << "\n";
+    return 1;
+  }
+
+  auto clock = std::make_shared<rt::RealClock>();
+  std::shared_ptr<rt::Mixer> mixer = SdlMixer::create();
+  if (!mixer) mixer = std::make_shared<rt::VirtualMixer>(*clock);
+  auto services = std::make_shared<SdlServices>();
+  int code = 0;
+  {
+    rt::RuntimeOptions opts;
+    opts.clock = clock;
+    opts.mixer = mixer;
+    opts.services = services;
+    opts.packages = std::make_shared<DlopenPackageSource>(s.assetsDir);
+    opts.appDir = s.assetsDir;
+    opts.dataDir = s.dataDir;
+    opts.seed = s.seed;
+    rt::Runtime runtime(opts);
+    auto root = loadRootPackage(runtime, s.root, error);
+    if (!root) {
+      std::cerr << "tamorelo: cannot start the app: " << error << "\n";
+      return 1;
+    }
+    code = window->run(runtime, *services);
+    rt::stopAllSounds();
+  }
+  window.reset();
+  return code;
+}
+
+}  // namespace platform
