@@ -79,7 +79,7 @@ extern \"C\" __attribute__((visibility(\"default\"))) const rt::PackageManifest*
     LIBRARY_OUTPUT_DIRECTORY ${TAMORELO_APP_DIR}/${P_DEST})
   foreach(src IN LISTS P_SOURCES)
     if(NOT src MATCHES "_gen/")
-      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter)
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-restrict)
     endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY TAMORELO_PACKAGES ${P_TARGET})

@@ -240,10 +240,30 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
   evictCaches();
 }
 
+const CairoRenderer::Layer* CairoRenderer::drawLayer() const {
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+    if (it->mode == Layer::Offscreen) return &*it;
+  return nullptr;
+}
+
+bool CairoRenderer::skipping() const {
+  for (auto it = layers_.rbegin(); it != layers_.rend(); ++it) {
+    if (it->mode == Layer::Skip) return true;
+    if (it->mode == Layer::Offscreen) return false;
+  }
+  return false;
+}
+
+cairo_t* CairoRenderer::cr() const {
+  const Layer* l = drawLayer();
+  return l ? l->cr : root_;
+}
+
 bool CairoRenderer::setMatrix(const rt::Matrix& m) {
   cairo_t* c = cr();
   if (!c) return false;
-  double ox = layers_.empty() ? 0 : layers_.back().x, oy = layers_.empty() ? 0 : layers_.back().y;
+  const Layer* l = drawLayer();
+  double ox = l ? l->x : 0, oy = l ? l->y : 0;
   cairo_matrix_t cm;
   cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx - ox, m.ty - oy);
   if (!finite(cm.xx) || !finite(cm.yx) || !finite(cm.xy) || !finite(cm.yy) || !finite(cm.x0) ||
@@ -266,7 +286,7 @@ void CairoRenderer::drawGraphics(const rt::Graphics& g, const rt::Matrix& m,
 
 void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const rt::Matrix& m,
                               const rt::ColorTransform& ct) {
-  if (!layers_.empty() && layers_.back().skip) return;
+  if (skipping()) return;
   if (paths.empty() || !setMatrix(m)) return;
   cairo_t* c = cr();
   for (const auto& p : paths) {
@@ -376,7 +396,7 @@ CairoRenderer::TextEntry* CairoRenderer::textLayout(const rt::TextField& t) {
 
 void CairoRenderer::drawText(const rt::TextField& t, const rt::Matrix& m,
                              const rt::ColorTransform& ct) {
-  if (!layers_.empty() && layers_.back().skip) return;
+  if (skipping()) return;
   if (t.text().empty() || !cr()) return;
   rt::Color col = rt::Color::rgb(t.format().color).transformed(ct);
   if (col.a <= 0) return;
@@ -391,7 +411,7 @@ void CairoRenderer::drawText(const rt::TextField& t, const rt::Matrix& m,
 
 void CairoRenderer::drawBitmap(const rt::BitmapData& b, bool smoothing, const rt::Matrix& m,
                                const rt::ColorTransform& ct) {
-  if (!layers_.empty() && layers_.back().skip) return;
+  if (skipping()) return;
   if (b.width <= 0 || b.height <= 0 || b.width > 32767 || b.height > 32767) return;
   size_t count = static_cast<size_t>(b.width) * static_cast<size_t>(b.height);
   if (b.pixels.size() < count) return;
@@ -470,19 +490,45 @@ cairo_surface_t* CairoRenderer::layerSurface(int depth, int w, int h) {
   return s;
 }
 
+namespace {
+
+// How far the filters of `obj` and of everything under it spread its drawing, added up
+// along the deepest chain of filtered objects.
+Reach subtreeReach(const rt::DisplayObject& obj, double scale, int depth = 0) {
+  Reach own = filterReach(obj.filters(), scale);
+  Reach inner;
+  if (depth < 64)
+    if (auto* c = dynamic_cast<const rt::Container*>(&obj))
+      for (const auto& k : c->children()) {
+        if (!k || !k->visible()) continue;
+        Reach r = subtreeReach(*k, scale, depth + 1);
+        inner.x = std::max(inner.x, r.x), inner.y = std::max(inner.y, r.y);
+      }
+  return {own.x + inner.x, own.y + inner.y};
+}
+
+// Layers bigger than this are drawn unfiltered instead of held in memory.
+constexpr long kMaxLayerPixels = 1l << 23;
+
+}  // namespace
+
 void CairoRenderer::beginLayer(const rt::DisplayObject& obj, const rt::Rect& bounds) {
   Layer layer;
   layer.depth = static_cast<int>(layers_.size());
-  if (!root_ || (!layers_.empty() && layers_.back().skip)) {
-    layer.skip = true;
+  if (!root_ || skipping()) {
+    layer.mode = Layer::Skip;
     layers_.push_back(layer);
     return;
   }
   Reach reach = filterReach(obj.filters(), pixelScale_);
+  // Filtered children spread beyond the bounds the tree gives for this object.
+  Reach spread = subtreeReach(obj, pixelScale_);
   // Where this layer's output can still show: the clip (or the target), or, inside another
   // layer, that layer's area.
   IRect need;
-  if (layers_.empty()) {
+  if (const Layer* p = drawLayer()) {
+    need = {p->x, p->y, p->x + p->w, p->y + p->h};
+  } else {
     need = {0, 0, targetW_, targetH_};
     if (!clip_.empty()) {
       IRect u{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -493,31 +539,28 @@ void CairoRenderer::beginLayer(const rt::DisplayObject& obj, const rt::Rect& bou
       }
       need = need.intersected(u);
     }
-  } else {
-    const Layer& p = layers_.back();
-    need = {p.x, p.y, p.x + p.w, p.y + p.h};
   }
   IRect area = need.grown(reach.x, reach.y);
-  bool boundsOk = finite(bounds.x) && finite(bounds.y) && finite(bounds.width) &&
-                  finite(bounds.height);
-  if (boundsOk) {
+  if (finite(bounds.x) && finite(bounds.y) && finite(bounds.width) && finite(bounds.height)) {
     // One pixel of margin for anti-aliased edges, then what the filters spread.
-    area = area.intersected(roundOut(bounds).grown(reach.x + 1, reach.y + 1));
+    area = area.intersected(roundOut(bounds).grown(spread.x + 1, spread.y + 1));
   }
-  // Huge layers are not worth their memory: the visible area plus reach bounds them anyway.
-  if (area.empty() || static_cast<long>(area.x1 - area.x0) * (area.y1 - area.y0) > (1l << 26)) {
-    layer.skip = true;
+  if (area.empty()) {
+    layer.mode = Layer::Skip;
+    layers_.push_back(layer);
+    return;
+  }
+  cairo_surface_t* s = nullptr;
+  long pixels = static_cast<long>(area.x1 - area.x0) * (area.y1 - area.y0);
+  if (pixels <= kMaxLayerPixels) s = layerSurface(layer.depth, area.x1 - area.x0, area.y1 - area.y0);
+  if (!s) {
+    rt::logWarn("renderer: the filters of '" + obj.name() + "' need too big a layer; drawn without");
+    layer.mode = Layer::Direct;
     layers_.push_back(layer);
     return;
   }
   layer.x = area.x0, layer.y = area.y0;
   layer.w = area.x1 - area.x0, layer.h = area.y1 - area.y0;
-  cairo_surface_t* s = layerSurface(layer.depth, layer.w, layer.h);
-  if (!s) {
-    layer.skip = true;
-    layers_.push_back(layer);
-    return;
-  }
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -539,7 +582,7 @@ void CairoRenderer::endLayer(const rt::DisplayObject& obj, const rt::FilterList&
   }
   Layer layer = layers_.back();
   layers_.pop_back();
-  if (layer.skip || !layer.cr) return;
+  if (layer.mode != Layer::Offscreen || !layer.cr) return;
   cairo_destroy(layer.cr);
   cairo_surface_t* s = layerPool_[layer.depth];
   cairo_surface_flush(s);
@@ -549,8 +592,9 @@ void CairoRenderer::endLayer(const rt::DisplayObject& obj, const rt::FilterList&
   cairo_surface_mark_dirty(s);
 
   cairo_t* p = cr();
-  if (!p) return;
-  double ox = layers_.empty() ? 0 : layers_.back().x, oy = layers_.empty() ? 0 : layers_.back().y;
+  if (!p || skipping()) return;
+  const Layer* below = drawLayer();
+  double ox = below ? below->x : 0, oy = below ? below->y : 0;
   cairo_save(p);
   cairo_identity_matrix(p);
   cairo_set_source_surface(p, s, layer.x - ox, layer.y - oy);

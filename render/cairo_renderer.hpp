@@ -73,10 +73,14 @@ class CairoRenderer : public rt::Renderer {
 
  private:
   struct Layer {
+    enum Mode : uint8_t {
+      Offscreen,  // drawn into its own surface, filtered when it ends
+      Skip,       // nothing of it can show: draws go nowhere
+      Direct,     // too big to hold: drawn straight into the layer below, unfiltered
+    } mode = Offscreen;
     cairo_t* cr = nullptr;
     int x = 0, y = 0, w = 0, h = 0;  // area in target pixels
-    int depth = 0;
-    bool skip = false;  // nothing of it can show: draws go nowhere
+    int depth = 0;                   // index into the surface pool
   };
   struct TextEntry {
     std::string text;
@@ -100,7 +104,10 @@ class CairoRenderer : public rt::Renderer {
     size_t operator()(const BitmapKey& k) const;
   };
 
-  cairo_t* cr() const { return layers_.empty() ? root_ : layers_.back().cr; }
+  // The layer draws go to (nullptr: the target itself), and whether they go anywhere.
+  const Layer* drawLayer() const;
+  bool skipping() const;
+  cairo_t* cr() const;
   // Sets `m` on the current context, in target pixels; false when it cannot draw (a
   // degenerate or non-finite matrix).
   bool setMatrix(const rt::Matrix& m);

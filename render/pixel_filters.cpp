@@ -10,8 +10,10 @@ namespace render {
 
 namespace {
 
-constexpr int kMaxRadius = 255;
-constexpr int kMaxPasses = 15;
+// Beyond these a blur looks no different, and costs grow with them.
+constexpr int kMaxRadius = 128;
+constexpr int kMaxPasses = 3;
+constexpr double kMaxDistance = 2048;
 
 inline uint32_t div255(uint32_t v) {
   v += 128;
@@ -180,7 +182,7 @@ Reach filterReach(const rt::FilterList& filters, double scale) {
       blur(b->blurX, b->blurY, b->quality);
     } else if (auto* d = std::get_if<rt::DropShadowFilter>(&f)) {
       blur(d->blurX, d->blurY, d->quality);
-      double dist = std::clamp(finiteOr(d->distance, 0) * finiteOr(scale, 1), -4096.0, 4096.0);
+      double dist = std::clamp(finiteOr(d->distance, 0) * finiteOr(scale, 1), -kMaxDistance, kMaxDistance);
       double ang = finiteOr(d->angle, 0) * M_PI / 180;
       r.x += static_cast<int>(std::ceil(std::abs(dist * std::cos(ang))));
       r.y += static_cast<int>(std::ceil(std::abs(dist * std::sin(ang))));
@@ -246,7 +248,7 @@ void applyDropShadow(const PixelView& px, const rt::DropShadowFilter& f, double 
   int p = clampPasses(f.quality);
   uint8_t outside = buildPlane(px, f.inner, blurRadius(f.blurX, scale),
                                blurRadius(f.blurY, scale), p, f.strength, f.alpha, s);
-  double dist = std::clamp(finiteOr(f.distance, 0) * finiteOr(scale, 1), -4096.0, 4096.0);
+  double dist = std::clamp(finiteOr(f.distance, 0) * finiteOr(scale, 1), -kMaxDistance, kMaxDistance);
   double ang = finiteOr(f.angle, 0) * M_PI / 180;
   int dx = static_cast<int>(std::lround(dist * std::cos(ang)));
   int dy = static_cast<int>(std::lround(dist * std::sin(ang)));

@@ -255,9 +255,7 @@ DisplayPtr Clip::createPlacement(const PlacementDef& p) {
       break;
     }
     case PlacementDef::Shape: {
-      auto s = std::make_shared<Shape>();
-      if (p.graphics) s->graphics() = *p.graphics;
-      obj = s;
+      obj = p.graphics ? std::make_shared<Shape>(p.graphics) : std::make_shared<Shape>();
       break;
     }
     case PlacementDef::Text: {

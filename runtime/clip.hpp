@@ -46,6 +46,7 @@ class Clip : public Container {
   const ClipDef* def() const { return def_.get(); }
   const std::string& symbolName() const;
   const char* kind() const override { return "MovieClip"; }
+  Clip* asClip() override { return this; }
 
   // --- runtime internals ---
   // Binds the definition and builds frame 1 (children made, no scripts run yet).

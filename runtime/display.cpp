@@ -21,6 +21,7 @@ void DisplayObject::changed() { ++revision_; }
     placedByCode_ = true;          \
     if (member == v) return;       \
     member = v;                    \
+    matrixDirty_ = inverseDirty_ = true; \
     changed();                     \
   }
 RT_SETTER(setX, x_)
@@ -42,6 +43,7 @@ void DisplayObject::timelinePlace(double x, double y, double sx, double sy, doub
   if (x_ == x && y_ == y && scaleX_ == sx && scaleY_ == sy && rotation_ == rot && alpha_ == alpha)
     return;
   x_ = x, y_ = y, scaleX_ = sx, scaleY_ = sy, rotation_ = rot, alpha_ = alpha;
+  matrixDirty_ = inverseDirty_ = true;
   changed();
 }
 
@@ -65,7 +67,22 @@ std::shared_ptr<DisplayObject> DisplayObject::removeFromParent() {
   return parent_->removeChild(this);
 }
 
-Matrix DisplayObject::matrix() const { return Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_); }
+const Matrix& DisplayObject::matrix() const {
+  if (matrixDirty_) {
+    matrix_ = rotation_ == 0 ? Matrix{scaleX_, 0, 0, scaleY_, x_, y_}
+                             : Matrix::compose(x_, y_, scaleX_, scaleY_, rotation_);
+    matrixDirty_ = false;
+  }
+  return matrix_;
+}
+
+const Matrix& DisplayObject::inverseMatrix() const {
+  if (inverseDirty_) {
+    inverse_ = matrix().inverted();
+    inverseDirty_ = false;
+  }
+  return inverse_;
+}
 
 Matrix DisplayObject::concatenatedMatrix() const {
   Matrix m = matrix();
@@ -229,7 +246,8 @@ void Container::attach(DisplayPtr child, int index) {
   e.bubbles = true;
   e.target = c;
   std::vector<std::shared_ptr<EventDispatcher>> chain;
-  for (DisplayObject* o = c; o; o = o->parent_) chain.push_back(o->shared_from_this());
+  for (DisplayObject* o = c; o; o = o->parent_)
+    if (o->hasAny(Ev::Added)) chain.push_back(o->shared_from_this());
   for (auto& o : chain) {
     o->emit(e);
     if (e.propagationStopped()) break;
@@ -339,7 +357,7 @@ bool Container::hitLocal(double lx, double ly) const {
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
     auto& c = *it;
     if (!c->visible()) continue;
-    Point p = c->matrix().inverted().apply({lx, ly});
+    Point p = c->inverseMatrix().apply({lx, ly});
     if (c->hitLocal(p.x, p.y)) return true;
   }
   return graphics_ && graphics_->hitTest(lx, ly);
@@ -359,14 +377,25 @@ void Container::renderSelf(Renderer& r, const Matrix& m, const ColorTransform& c
 
 // ---------------------------------------------------------------- Shape, text, bitmap
 
-Rect Shape::localBounds(bool* has) const {
-  bool any = !graphics_.isEmpty();
-  if (has) *has = any;
-  return any ? graphics_.bounds() : Rect{};
+Graphics& Shape::graphics() {
+  if (shared_) {
+    graphics_ = std::make_shared<Graphics>(*graphics_);
+    shared_ = false;
+  }
+  changed();
+  return *graphics_;
 }
-bool Shape::hitLocal(double lx, double ly) const { return graphics_.hitTest(lx, ly); }
+Rect Shape::localBounds(bool* has) const {
+  bool any = !graphics_->isEmpty();
+  if (has) *has = any;
+  return any ? graphics_->bounds() : Rect{};
+}
+bool Shape::hitLocal(double lx, double ly) const {
+  if (!graphics_->bounds().contains(lx, ly)) return false;
+  return graphics_->hitTest(lx, ly);
+}
 void Shape::renderSelf(Renderer& r, const Matrix& m, const ColorTransform& ct) const {
-  if (!graphics_.isEmpty()) r.drawGraphics(graphics_, m, ct);
+  if (!graphics_->isEmpty()) r.drawGraphics(*graphics_, m, ct);
 }
 
 void TextField::setText(std::string t) {

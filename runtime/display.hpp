@@ -70,7 +70,8 @@ class DisplayObject : public EventDispatcher {
   // Removes this object from its parent; gives the reference the parent held.
   std::shared_ptr<DisplayObject> removeFromParent();
 
-  Matrix matrix() const;  // placement in the parent
+  const Matrix& matrix() const;  // placement in the parent
+  const Matrix& inverseMatrix() const;
   Matrix concatenatedMatrix() const;  // placement on the stage (or the topmost ancestor)
   Point localToGlobal(Point p) const;
   Point globalToLocal(Point p) const;
@@ -113,6 +114,7 @@ class DisplayObject : public EventDispatcher {
   // Bumped on any visual change; the renderer uses it to redraw only what changed.
   uint64_t revision() const { return revision_; }
   virtual bool isContainer() const { return false; }
+  virtual class Clip* asClip() { return nullptr; }
   virtual const char* kind() const { return "DisplayObject"; }
 
  protected:
@@ -130,6 +132,8 @@ class DisplayObject : public EventDispatcher {
   Container* parent_ = nullptr;
   Stage* stage_ = nullptr;
   uint64_t revision_ = 0;
+  mutable Matrix matrix_, inverse_;
+  mutable bool matrixDirty_ = true, inverseDirty_ = true;
   std::map<std::string, Value, std::less<>> props_;
   std::map<std::string, std::function<Value()>, std::less<>> fields_;
 };
@@ -193,18 +197,20 @@ using Sprite = Container;
 
 class Shape : public DisplayObject {
  public:
-  Graphics& graphics() {
-    changed();
-    return graphics_;
-  }
-  const Graphics& graphics() const { return graphics_; }
+  Shape() : graphics_(std::make_shared<Graphics>()) {}
+  // Shares immutable drawing (a timeline shape); the first write makes a private copy.
+  explicit Shape(std::shared_ptr<const Graphics> shared)
+      : graphics_(std::const_pointer_cast<Graphics>(std::move(shared))), shared_(true) {}
+  Graphics& graphics();
+  const Graphics& graphics() const { return *graphics_; }
   Rect localBounds(bool* has = nullptr) const override;
   bool hitLocal(double lx, double ly) const override;
   void renderSelf(Renderer& r, const Matrix& m, const ColorTransform& ct) const override;
   const char* kind() const override { return "Shape"; }
 
  private:
-  Graphics graphics_;
+  std::shared_ptr<Graphics> graphics_;
+  bool shared_ = false;
 };
 
 struct TextFormat {

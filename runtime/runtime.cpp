@@ -18,11 +18,14 @@ RuntimeOptions withDefaults(RuntimeOptions o) {
 }
 
 void advanceTree(Container& c, uint64_t tick, std::vector<Clip::Entry>& out) {
-  if (auto* clip = dynamic_cast<Clip*>(&c)) clip->advance(tick, out);
-  if (c.children().empty()) return;
-  auto kids = c.children();  // a parent's advance may have changed them: use what is there now
+  if (auto* clip = c.asClip()) clip->advance(tick, out);
+  // The children as they are after the parent advanced; held, since listeners of the
+  // timeline's add/remove events may change the tree.
+  std::vector<std::shared_ptr<Container>> kids;
+  for (auto& k : c.children())
+    if (k->isContainer()) kids.push_back(std::static_pointer_cast<Container>(k));
   for (auto& k : kids)
-    if (k->parent() == &c && k->isContainer()) advanceTree(static_cast<Container&>(*k), tick, out);
+    if (k->parent() == &c) advanceTree(*k, tick, out);
 }
 }  // namespace
 

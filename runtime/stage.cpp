@@ -15,7 +15,7 @@ struct Pick {
 
 Pick pick(const DisplayObject& o, Point inParent) {
   if (!o.visible()) return {};
-  Point lp = o.matrix().inverted().apply(inParent);
+  Point lp = o.inverseMatrix().apply(inParent);
   if (!o.isContainer()) {
     if (!o.mouseEnabled()) return {};
     return {o.hitLocal(lp.x, lp.y), nullptr};

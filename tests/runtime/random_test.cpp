@@ -61,7 +61,9 @@ TEST(RandomTest, IndexStaysInRangeAndCoversIt) {
       ASSERT_LT(k, n);
       seen.insert(k);
     }
-    if (n <= 7) EXPECT_EQ(seen.size(), n);
+    if (n <= 7) {
+      EXPECT_EQ(seen.size(), n);
+    }
   }
   EXPECT_EQ(r.index(0), 0u);  // no range: no crash
 }

@@ -227,8 +227,8 @@ const Mpeg kMpeg1L3{0xFB, 0x90, 0x00, 417, 1152 * 1000.0 / 44100};
 const Mpeg kMpeg2L3{0xF3, 0x40, 0xC0, 104, 576 * 1000.0 / 22050};
 // MPEG-1 Layer II 192 kbit/s 48 kHz: 576 bytes, 1152 samples.
 const Mpeg kMpeg1L2{0xFD, 0xA4, 0x00, 576, 1152 * 1000.0 / 48000};
-// MPEG-1 Layer I 128 kbit/s 32 kHz: 48 bytes, 384 samples.
-const Mpeg kMpeg1L1{0xFF, 0x48, 0x00, 48, 384 * 1000.0 / 32000};
+// MPEG-1 Layer I 128 kbit/s 32 kHz: 192 bytes, 384 samples.
+const Mpeg kMpeg1L1{0xFF, 0x48, 0x00, 192, 384 * 1000.0 / 32000};
 
 void putFrames(Bytes& b, const Mpeg& m, int n) {
   for (int i = 0; i < n; ++i) {
@@ -566,9 +566,9 @@ TEST(VirtualMixerTest, RecordsWhatPlayedStoppedAndHowLoud) {
   EXPECT_EQ(mixer.last("nothing"), nullptr);
 
   // Invalid data never starts and leaves no record.
+  LogCapture quiet;
   Bytes junk(64, 1);
   auto bad = SoundData::fromBytes("Bad", "", junk.data(), junk.size(), true);
-  LogCapture quiet;
   EXPECT_LT(mixer.start(bad, 0, 0, 1), 0);
   EXPECT_LT(mixer.start(nullptr, 0, 0, 1), 0);
   EXPECT_EQ(mixer.records().size(), 3u);

@@ -332,7 +332,7 @@ TEST(StoreFile, KilledWriterLeavesTheOldOrTheNewContent) {
 
   std::mt19937 gen(4242);
   const int rounds = 120;
-  int sawA = 0, sawB = 0;
+  int sawA = 0, sawB = 0, midWrite = 0;
   for (int round = 0; round < rounds; ++round) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -350,6 +350,12 @@ TEST(StoreFile, KilledWriterLeavesTheOldOrTheNewContent) {
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
 
+    // A temporary left behind means the kill landed between its creation and the rename.
+    std::error_code ec;
+    if (fs::exists(dir.path + "/k.store.tmp", ec)) {
+      ++midWrite;
+      fs::remove(dir.path + "/k.store.tmp", ec);
+    }
     Items got;
     ASSERT_TRUE(Store::decode(readAll(dir.path + "/k.store"), got)) << "round " << round;
     if (got == a)
@@ -361,6 +367,7 @@ TEST(StoreFile, KilledWriterLeavesTheOldOrTheNewContent) {
   }
   EXPECT_EQ(sawA + sawB, rounds);
   EXPECT_GT(sawB, 0);  // the writer did get through, so the kills hit live writes
+  EXPECT_GT(midWrite, 0);  // and some of them landed inside a write
 }
 
 }  // namespace
