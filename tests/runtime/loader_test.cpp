@@ -104,3 +104,28 @@ TEST(Artwork, MalformedFilesFailWholeNamingFileSymbolAndField) {
     EXPECT_NE(err.find(c.expect), std::string::npos) << "got: " << err;
   }
 }
+
+TEST(TimelineSound, FollowsItsClipFromTheOffsetOfTheFrameShown) {
+  Harness h;
+  auto loader = h.load("assets/TestPkg.so");
+  auto root = loader->contentAs<Clip>();
+  ASSERT_TRUE(root);
+  root->gotoAndStop(5);
+  auto scene = root->findAs<Clip>("Main_mc");
+  ASSERT_TRUE(scene);
+  auto* rec = h.mixer().last("TestBeep");
+  ASSERT_TRUE(rec);
+  EXPECT_DOUBLE_EQ(rec->startMs, 0);
+  scene->gotoAndPlay(7);  // a jump: the sound restarts where frame 7 lies
+  rec = h.mixer().last("TestBeep");
+  EXPECT_NEAR(rec->startMs, 200, 0.01);
+  EXPECT_TRUE(h.mixer().isPlaying("TestBeep"));
+  h.frames(2);  // playing on: the same playback
+  EXPECT_EQ(h.mixer().last("TestBeep"), rec);
+  scene->stop();
+  EXPECT_FALSE(h.mixer().isPlaying("TestBeep"));
+  scene->play();
+  EXPECT_TRUE(h.mixer().isPlaying("TestBeep"));
+  scene->removeFromParent();  // off the stage: silent
+  EXPECT_FALSE(h.mixer().isPlaying("TestBeep"));
+}
