@@ -19,7 +19,8 @@ class Module {
   virtual void TimeOff() = 0;  // stops the module's own repeating timers and music
 };
 
-// Offered by the host to modules.
+// Offered by the host to modules. The host ignores ShowTreasure and PageUIChange from a
+// module it has already left, so a late timer of an unloaded module changes nothing.
 class Host {
  public:
   virtual ~Host() = default;
@@ -36,9 +37,17 @@ inline Host* hostOf(const rt::DisplayObject& moduleRoot) {
   return dynamic_cast<Host*>(host);
 }
 
+// The host from anywhere inside a module (an end clip deep in a page, say): the nearest
+// ancestor that is the host; nullptr when there is none.
+inline Host* findHost(const rt::DisplayObject& inside) {
+  for (auto* p = inside.parent(); p; p = p->parent())
+    if (auto* h = dynamic_cast<Host*>(p)) return h;
+  return nullptr;
+}
+
 // Base of a module main timeline: frame 1 is the start page (stop; `start_btn` plays from
-// "game1"), the last frame stops. Subclasses add their own frame-5 script with
-// addFrameScript(5, ...) after calling stopAtLastFrame() or instead of it.
+// "game1"). Subclasses attach their last-frame script with addFrameScript(5, ...), which must
+// stop, or call stopAtLastFrame() when that frame needs nothing else.
 class ModuleTimeline : public rt::Clip, public Module {
  public:
   explicit ModuleTimeline(int level) : level_(level) {
@@ -54,6 +63,9 @@ class ModuleTimeline : public rt::Clip, public Module {
   }
   void LockLevel() override { LockOpenNum = level_; }
   int level() const { return level_; }
+  void stopAtLastFrame(int last = 5) {
+    addFrameScript(last, [this] { stop(); });
+  }
   // Called by the module's ending: sets the result and asks the host for the treasure.
   void finish() {
     LockLevelChangeNum = level_ + 1;

@@ -57,8 +57,9 @@ std::shared_ptr<SdlMixer> SdlMixer::create() {
   }
   Mix_ChannelFinished(&SdlMixer::onChannelFinished);
   gShared = m;
-  rt::logInfo("audio: " + std::to_string(m->rate_) + " Hz, " + std::to_string(channels) +
-              " channels, driver " + (SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
+  const char* driver = SDL_GetCurrentAudioDriver();
+  rt::logDebug("audio: " + std::to_string(m->rate_) + " Hz, " + std::to_string(channels) +
+               " channels, driver " + (driver ? driver : "?"));
   return m;
 }
 
@@ -181,7 +182,8 @@ rt::VoiceId SdlMixer::start(const std::shared_ptr<const rt::SoundData>& d, doubl
   // Start on a whole sample frame.
   const auto fb = static_cast<Uint32>(frameBytes_);
   Uint32 totalFrames = chunk->alen / fb;
-  auto offFrames = static_cast<Uint32>(std::min<double>(std::floor(startMs * rate_ / 1000.0), totalFrames));
+  auto offFrames =
+      static_cast<Uint32>(std::min<double>(std::floor(startMs * rate_ / 1000.0), totalFrames));
   v.offsetMs = static_cast<double>(offFrames) * 1000.0 / rate_;
   rt::VoiceId id = next_++;
 

@@ -1,5 +1,6 @@
 #include "render/damage.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "render/pixel_filters.hpp"
@@ -76,11 +77,41 @@ std::vector<rt::Rect> DamageTracker::merge(std::vector<rt::Rect> rects) {
   return rects;
 }
 
+// Objects that changed their place in the drawing order against others: those outside a
+// longest run that kept its order. Of any two that swapped, at least one is outside it, and
+// the area where they overlap lies in both, so redrawing those covers every swap.
+void DamageTracker::restacked(std::vector<rt::Rect>& out) {
+  size_t n = kept_.size();
+  if (n < 2) return;
+  bool inOrder = true;
+  for (size_t i = 1; i < n && inOrder; ++i) inOrder = kept_[i - 1].oldOrder < kept_[i].oldOrder;
+  if (inOrder) return;
+  // Longest increasing subsequence of the old orders, by patience sorting.
+  std::vector<size_t> tails, prev(n, SIZE_MAX);
+  for (size_t i = 0; i < n; ++i) {
+    auto pos = std::lower_bound(tails.begin(), tails.end(), kept_[i].oldOrder,
+                                [&](size_t t, uint64_t v) { return kept_[t].oldOrder < v; });
+    if (pos != tails.begin()) prev[i] = *(pos - 1);
+    if (pos == tails.end()) tails.push_back(i);
+    else *pos = i;
+  }
+  std::vector<bool> inRun(n, false);
+  for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = prev[i]) inRun[i] = true;
+  for (size_t i = 0; i < n; ++i) {
+    if (inRun[i]) continue;
+    if (!kept_[i].oldBounds.empty()) out.push_back(kept_[i].oldBounds);
+    if (!kept_[i].entry->bounds.empty()) out.push_back(kept_[i].entry->bounds);
+  }
+}
+
 std::vector<rt::Rect> DamageTracker::update(const rt::DisplayObject& root, const rt::Matrix& base,
                                             double pixelScale) {
   ++generation_;
+  order_ = 0;
+  kept_.clear();
   std::vector<rt::Rect> out;
   visit(root, base, {}, 0, 0, 0, pixelScale, out);
+  restacked(out);
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.seen != generation_) {
       if (!it->second.bounds.empty()) out.push_back(it->second.bounds);
@@ -111,6 +142,7 @@ void DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
 
   auto [it, inserted] = entries_.try_emplace(&obj);
   Entry& e = it->second;
+  if (!inserted) kept_.push_back({e.order, e.bounds, &e});
   if (inserted) {
     if (!b.empty()) out.push_back(b);
   } else if (e.revision != obj.revision() || !(e.matrix == om) || !(e.color == oct) ||
@@ -124,13 +156,13 @@ void DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
   e.context = context;
   e.bounds = b;
   e.seen = generation_;
+  e.order = ++order_;
 
   if (auto* c = dynamic_cast<const rt::Container*>(&obj)) {
     const auto& kids = c->children();
     for (size_t i = 0; i < kids.size(); ++i)
       if (kids[i])
-        visit(*kids[i], om, oct, mix(mix(context, reinterpret_cast<uintptr_t>(&obj)), i), reachX,
-              reachY, scale, out);
+        visit(*kids[i], om, oct, context, reachX, reachY, scale, out);
   }
 }
 

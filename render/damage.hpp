@@ -33,15 +33,25 @@ class DamageTracker {
     uint64_t revision = 0;
     rt::Matrix matrix;
     rt::ColorTransform color;
-    uint64_t context = 0;  // filtered ancestors and stacking place
+    uint64_t context = 0;  // the filtered ancestors it is drawn through
     rt::Rect bounds;       // target pixels, filter reach included; empty: drew nothing
     uint64_t seen = 0;
+    uint64_t order = 0;    // place in the drawing order
   };
   void visit(const rt::DisplayObject& obj, const rt::Matrix& m, const rt::ColorTransform& ct,
              uint64_t context, int reachX, int reachY, double scale,
              std::vector<rt::Rect>& out);
+  void restacked(std::vector<rt::Rect>& out);
   std::unordered_map<const rt::DisplayObject*, Entry> entries_;
   uint64_t generation_ = 0;
+  uint64_t order_ = 0;
+  // Objects drawn this frame and the previous one: old drawing order, old bounds, entry.
+  struct Kept {
+    uint64_t oldOrder;
+    rt::Rect oldBounds;
+    const Entry* entry;
+  };
+  std::vector<Kept> kept_;
 };
 
 // The target-pixel area an object's own drawing covers under `m` (children not included),

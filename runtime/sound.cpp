@@ -164,7 +164,8 @@ std::shared_ptr<Sound> Sound::fromFile(std::string_view path) {
   d->bytes = d->owned.empty() ? nullptr : d->owned.data();
   d->size = d->owned.size();
   probeInto(*d);
-  if (!d->valid) logWarn("sound file " + p + ": not a readable WAV, Ogg Vorbis or MP3; it will play nothing");
+  if (!d->valid)
+    logWarn("sound file " + p + ": not a readable WAV, Ogg Vorbis or MP3; it will play nothing");
   return std::make_shared<Sound>(std::move(d));
 }
 

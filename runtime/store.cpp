@@ -332,7 +332,11 @@ bool Store::flush() {
     ::unlink(tmp.c_str());
     return false;
   };
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A leftover from a killed write is removed first; the fresh file is made exclusively
+  // and never through a link, so nothing planted under that name gets overwritten.
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT)
+    return fail("cannot replace " + tmp + ": " + errnoText());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fail("cannot create " + tmp + ": " + errnoText());
   if (!writeAll(fd, data.data(), data.size())) {
     std::string e = errnoText();

@@ -11,7 +11,9 @@ namespace rt {
 namespace {
 
 // Length of one pass from startMs to the end.
-double passLength(const SoundData& d, double startMs) { return std::max(0.0, d.durationMs - startMs); }
+double passLength(const SoundData& d, double startMs) {
+  return std::max(0.0, d.durationMs - startMs);
+}
 
 }  // namespace
 

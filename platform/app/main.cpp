@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    int code = cli.exit(e);  // prints the help or the complaint
+    return code == 0 ? 0 : 2;
   }
   s.seedGiven = seed->count() > 0;
 

@@ -22,7 +22,8 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 std::shared_ptr<const rt::SoundData> fixture(const std::string& file) {
-  std::ifstream f(std::string(TAMORELO_SOURCE_DIR) + "/tests/runtime/data/" + file, std::ios::binary);
+  std::ifstream f(std::string(TAMORELO_SOURCE_DIR) + "/tests/runtime/data/" + file,
+                  std::ios::binary);
   Bytes b{std::istreambuf_iterator<char>(f), {}};
   return rt::SoundData::fromBytes(file, "", b.data(), b.size(), true);
 }

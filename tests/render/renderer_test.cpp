@@ -245,16 +245,27 @@ TEST(Text, DrawnInsideItsBoxCentredAndTinted) {
     auto img = renderImage(*t, 240, 120);
     Ink k = inkOf(*img);
     ASSERT_TRUE(k.any());
-    EXPECT_GE(k.x0, 20), EXPECT_LE(k.x1, 220), EXPECT_GE(k.y0, 20), EXPECT_LE(k.y1, 100);
+    EXPECT_GE(k.x0, 20);
+    EXPECT_LE(k.x1, 220);
+    EXPECT_GE(k.y0, 20);
+    EXPECT_LE(k.y1, 100);
     EXPECT_NEAR(k.cy(), 60, 5) << "vertically centred in the box";
     EXPECT_GT(k.x1 - k.x0, 40) << "a word of five letters";
-    if (cx > 0) EXPECT_NEAR(k.cx(), cx, 4);
-    if (align == rt::TextFormat::Left) EXPECT_LT(k.x0, 30);
-    if (align == rt::TextFormat::Right) EXPECT_GT(k.x1, 205);
+    if (cx > 0) {
+      EXPECT_NEAR(k.cx(), cx, 4);
+    }
+    if (align == rt::TextFormat::Left) {
+      EXPECT_LT(k.x0, 30);
+    }
+    if (align == rt::TextFormat::Right) {
+      EXPECT_GT(k.x1, 205);
+    }
     // Blue ink where it is solid.
     for (int y = k.y0; y <= k.y1; ++y)
       for (int x = k.x0; x <= k.x1; ++x)
-        if (img->alpha(x, y) == 255) ASSERT_EQ(img->at(x, y), 0xFF0000FFu);
+        if (img->alpha(x, y) == 255) {
+          ASSERT_EQ(img->at(x, y), 0xFF0000FFu);
+        }
   }
 }
 
@@ -435,13 +446,13 @@ TEST(Incremental, RedrawOfTheDamageMatchesAFullRedraw) {
 
   using Step = std::function<void()>;
   const Step steps[] = {
-      [&] { a->setX(60); },                              // moves onto b's left
+      [&] { a->setX(80); },                              // moves onto b's left part
       [&] { b->setColorTransform({0, 0, 0, 1, 0, 0, 255, 0}); },
       [&] { glow->setX(180); },                          // a filtered object moves
       [&] { group->setRotation(20); },                   // a container turns its children
       [&] { stage->removeChild(c.get()); },
       [&] { glow->setFilters({rt::BlurFilter{20, 20, 2}}); },
-      [&] { stage->setChildIndex(a.get(), 0); },          // a goes below b
+      [&] { stage->setChildIndex(b.get(), 0); },          // b goes below a
       [&] { b->setVisible(false); },
   };
   for (size_t i = 0; i < std::size(steps); ++i) {

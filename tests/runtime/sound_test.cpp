@@ -83,7 +83,8 @@ Bytes makeWav(const WavSpec& s) {
 }
 
 // A sound of exactly `ms` milliseconds: 1000 Hz, 8-bit mono, one frame per millisecond.
-std::shared_ptr<SoundData> tone(const std::string& name, uint32_t ms, const std::string& pkg = "") {
+std::shared_ptr<SoundData> tone(const std::string& name, uint32_t ms,
+                                const std::string& pkg = "") {
   WavSpec s;
   s.frames = ms;
   Bytes b = makeWav(s);
@@ -106,7 +107,8 @@ struct LogCapture {
   std::vector<std::pair<LogLevel, std::string>> lines;
   LogSink previous;
   LogCapture() {
-    previous = setLogSink([this](LogLevel l, std::string_view m) { lines.emplace_back(l, std::string(m)); });
+    previous = setLogSink(
+        [this](LogLevel l, std::string_view m) { lines.emplace_back(l, std::string(m)); });
   }
   ~LogCapture() { setLogSink(std::move(previous)); }
   size_t count(LogLevel min = LogLevel::Info) const {
@@ -124,7 +126,7 @@ TEST(ProbeWav, DurationFromFramesForAnyLayout) {
     WavSpec spec;
     double ms;
   };
-  auto spec = [](uint32_t rate, uint16_t ch, uint16_t bits, uint32_t frames) {
+  auto layout = [](uint32_t rate, uint16_t ch, uint16_t bits, uint32_t frames) {
     WavSpec s;
     s.rate = rate;
     s.channels = ch;
@@ -133,34 +135,34 @@ TEST(ProbeWav, DurationFromFramesForAnyLayout) {
     return s;
   };
   std::vector<Case> cases = {
-      {"8-bit mono 1 kHz", spec(1000, 1, 8, 1000), 1000},
-      {"16-bit stereo 44.1 kHz", spec(44100, 2, 16, 22050), 500},
-      {"24-bit stereo 48 kHz", spec(48000, 2, 24, 12000), 250},
-      {"6-channel 16-bit 8 kHz", spec(8000, 6, 16, 800), 100},
-      {"zero frames", spec(8000, 1, 16, 0), 0},
+      {"8-bit mono 1 kHz", layout(1000, 1, 8, 1000), 1000},
+      {"16-bit stereo 44.1 kHz", layout(44100, 2, 16, 22050), 500},
+      {"24-bit stereo 48 kHz", layout(48000, 2, 24, 12000), 250},
+      {"6-channel 16-bit 8 kHz", layout(8000, 6, 16, 800), 100},
+      {"zero frames", layout(8000, 1, 16, 0), 0},
   };
   {
-    WavSpec s = spec(48000, 1, 32, 4800);
+    WavSpec s = layout(48000, 1, 32, 4800);
     s.tag = 3;
     cases.push_back({"32-bit float", s, 100});
   }
   {
-    WavSpec s = spec(22050, 2, 16, 2205);
+    WavSpec s = layout(22050, 2, 16, 2205);
     s.extensible = true;
     cases.push_back({"extensible PCM", s, 100});
   }
   {
-    WavSpec s = spec(1000, 1, 8, 300);
+    WavSpec s = layout(1000, 1, 8, 300);
     s.oddChunkFirst = true;
     cases.push_back({"odd-sized chunk before fmt", s, 300});
   }
   {
-    WavSpec s = spec(1000, 1, 8, 1000);
+    WavSpec s = layout(1000, 1, 8, 1000);
     s.presentFrames = 400;
     cases.push_back({"truncated data: what is there", s, 400});
   }
   {
-    WavSpec s = spec(1000, 1, 8, 700);
+    WavSpec s = layout(1000, 1, 8, 700);
     s.declaredData = 0xFFFFFFFF;
     cases.push_back({"streamed placeholder size", s, 700});
   }
@@ -434,7 +436,8 @@ TEST(ProbeFiles, SurvivesTruncationAndCorruption) {
   for (const char* file : files) {
     SCOPED_TRACE(file);
     Bytes full = readFixture(file);
-    for (size_t n = 0; n <= full.size(); ++n) check(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
+    for (size_t n = 0; n <= full.size(); ++n)
+      check(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)));
     for (int i = 0; i < 1500; ++i) {
       Bytes b = full;
       int edits = 1 + static_cast<int>(gen() % 4);
@@ -501,7 +504,8 @@ TEST(VirtualMixerTest, PassesLoopsAndExactEnds) {
       {1000, 0, -3, 1000, {{500, 500}}},   // negative loops: one pass
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.durationMs << " from " << c.startMs << " loops " << c.loops);
+    SCOPED_TRACE(testing::Message() << c.durationMs << " from " << c.startMs << " loops "
+                                    << c.loops);
     VirtualClock clock;
     clock.set(100);
     VirtualMixer mixer(clock);

@@ -282,6 +282,18 @@ TEST(StoreFile, UnsafeNamesAreRefusedAndNeverWritten) {
   EXPECT_FALSE(fs::exists(dir.path + "/../x.store"));
 }
 
+TEST(StoreFile, WriteNeverFollowsALinkAtTheTemporaryName) {
+  TempDir dir;
+  std::string victim = dir.path + "/victim";
+  writeAll(victim, {'k', 'e', 'e', 'p'});
+  fs::create_symlink(victim, dir.path + "/p.store.tmp");
+  auto s = Store::open(dir.path, "p");
+  s->setInt("TextPass", 5);
+  EXPECT_TRUE(s->flush());
+  EXPECT_EQ(readAll(victim), (Store::Bytes{'k', 'e', 'e', 'p'}));
+  EXPECT_EQ(Store::open(dir.path, "p")->getInt("TextPass"), 5);
+}
+
 TEST(StoreFile, UnflushedChangesAreWrittenWhenTheStoreGoesAway) {
   TempDir dir;
   Store::open(dir.path, "SavedImg")->setText("url", "http://a.invalid/");

@@ -22,6 +22,7 @@ class Harness {
 
   Runtime& runtime() { return *rt_; }
   Stage& stage() { return rt_->stage(); }
+  const std::shared_ptr<Stage>& stagePtr() { return rt_->stagePtr(); }
   Library& library() { return rt_->library(); }
   VirtualMixer& mixer() { return *mixer_; }
   HeadlessServices& services() { return *services_; }

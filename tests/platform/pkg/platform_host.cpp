@@ -4,6 +4,7 @@
 #include "platform/settings.hpp"
 #include "runtime/loader.hpp"
 #include "runtime/package_abi.hpp"
+#include "runtime/random.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sound.hpp"
 #include "runtime/store.hpp"
@@ -20,6 +21,7 @@ class PlatformHost : public rt::Clip {
     expose("moves", moves_);
     expose("adServer", adServer_);
     expose("guard", guard_);
+    expose("dice", dice_);
     addFrameScript(1, [this] { setUp(); });
   }
 
@@ -35,6 +37,7 @@ class PlatformHost : public rt::Clip {
   void setUp() {
     stop();
     adServer_ = platform::settings().adServer;
+    dice_ = rt::random();
     store_ = rt::Store::open("PlatformTest");
     guard_ = store_ && store_->getInt("guard").value_or(0) == 1;
     if (auto b = getChildByName("Button_mc")) {
@@ -90,6 +93,7 @@ class PlatformHost : public rt::Clip {
 
   int taps_ = 0, backs_ = 0, activations_ = 0, deactivations_ = 0, moves_ = 0;
   bool guard_ = false;
+  double dice_ = 0;
   std::string adServer_;
   std::shared_ptr<rt::Store> store_;
 };

@@ -1,0 +1,261 @@
+#include "host/app_index.hpp"
+
+#include <sstream>
+
+#include "platform/app_descriptor.hpp"
+#include "runtime/log.hpp"
+#include "runtime/runtime.hpp"
+
+namespace host {
+
+namespace {
+
+std::string joined(const std::vector<int>& v) {
+  std::ostringstream s;
+  for (size_t i = 0; i < v.size(); ++i) s << (i ? "," : "") << v[i];
+  return s.str();
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + v[i];
+  return s;
+}
+
+}  // namespace
+
+AppIndex::AppIndex() {
+  expose("GameNum", GameNum);
+  expose("NowLevel", NowLevel);
+  expose("LockOpenNum", LockOpenNum);
+  expose("LevelTotal", LevelTotal);
+  expose("GameFinish", GameFinish);
+  expose("ScrollVisible", ScrollVisible);
+  expose("ChannelTurn", ChannelTurn);
+  expose("BgSoundString", BgSoundString);
+  expose("pausePosition", pausePosition);
+  expose("OpeningTime", OpeningTime);
+  expose("AdSwitch", AdSwitch);
+  expose("Ad_code", Ad_code);
+  expose("GameArray", [this] { return rt::Value(joined(GameArray)); });
+  expose("TreasureRandomArray", [this] { return rt::Value(joined(TreasureRandomArray)); });
+  expose("SoundTime", [this] { return rt::Value(rt::Runtime::current().timers().active(SoundTime)); });
+  expose("slotInUse", slotInUse_);
+  expose("levelTaps", levelTaps_);
+  addFrameScript(1, [this] { setup(); });
+}
+
+AppIndex::~AppIndex() = default;
+
+rt::TimerId AppIndex::after(double ms, void (AppIndex::*fn)()) {
+  return rt::setTimeout([w = weakSelf(), fn] {
+    if (auto s = w.lock()) (s.get()->*fn)();
+  }, ms);
+}
+
+rt::Listener AppIndex::listener(void (AppIndex::*fn)()) {
+  return [w = weakSelf(), fn](rt::Event&) {
+    if (auto s = w.lock()) (s.get()->*fn)();
+  };
+}
+
+rt::ClipPtr AppIndex::childClip(std::string_view path) const {
+  auto c = findAs<rt::Clip>(path);
+  if (!c) rt::logWarn("host: no clip " + std::string(path));
+  return c;
+}
+
+void AppIndex::raise(const rt::DisplayPtr& obj) {
+  if (obj) addChild(obj);
+}
+
+// Frame 1: the whole set-up, once; the timeline never leaves this frame.
+void AppIndex::setup() {
+  if (setUp_) return;
+  setUp_ = true;
+  stop();
+
+  // The application identifier goes with the promotional-picture request.
+  Ad_code = platform::readAppId(rt::Runtime::current().options().appDir);
+  Ad_file = "/Adimg.php?code=";
+
+  closeApp_ = rt::library().make("CloseApp", true);
+  ADMc = rt::library().make("AD_Bg", true);
+
+  rt::app().setAmbientAudio();
+  auto& a = rt::app();
+  a.on(rt::Ev::Activate, "handleActivate", listener(&AppIndex::handleActivate));
+  a.on(rt::Ev::Deactivate, "handleDeactivate", listener(&AppIndex::handleDeactivate));
+  a.on(rt::Ev::KeyDown, "handleKeys", [w = weakSelf()](rt::Event& e) {
+    if (auto s = w.lock()) s->handleKeys(e);
+  });
+  a.keepAwake(true);
+
+  GameArray.clear();
+  for (int k = 1; k <= 7; ++k) GameArray.push_back("PW31K7R5T82600" + std::to_string(k));
+  LevelTotal = static_cast<int>(GameArray.size());
+  RunningFrameArray = {0, 33, 85, 159, 190, 222, 264};
+  RunningBackStartFrameArray = {264, 232, 180, 106, 75, 43, 0};
+  RunningBackFrameArray = {264, 232, 180, 106, 75, 43, 0};
+  TreasureArray.clear();
+  TreasureRandomArray.clear();
+  GameNum = NowLevel = LockOpenNum = 0;
+  GameFinish = "NO";
+  ScrollVisible = "HideScroll";
+  ChannelTurn = "ON";
+  BgSoundString = "OFF";
+  pausePosition = 0;
+  SoundTime = 0;
+  OpeningTime = 0;
+
+  cover_ = childClip("Cover_mc");
+  mask2_ = childClip("Mask2_mc");
+  mask_ = childClip("Mask_mc");
+  wave_ = childClip("Wave_mc");
+  runningMan_ = childClip("RunningMan_mc");
+  runningManBack_ = childClip("RunningManBack_mc");
+  winEnding_ = childClip("WinEnding_mc");
+  password_ = childClip("Password_mc");
+  levelNum_ = childClip("levelNum_mc");
+  treasure_ = childClip("Treasure_mc");
+  box_ = childClip("Treasure_mc.Box_mc");
+  pageUI_ = childClip("PageUI_mc");
+  mainUI_ = childClip("MainUI_mc");
+  pageArrow_ = childClip("PageUI_mc.Panel_mc.Arrow_mc");
+  for (int k = 1; k <= 7; ++k) levels_[k - 1] = childClip("level" + std::to_string(k) + "_mc");
+  PassHomeBtn = childClip("Password_mc.Panel_mc.Home_mc");
+  PassWrongMc = childClip("Password_mc.PassWrong_mc");
+  ScrollBarMc = childClip("PageUI_mc.Panel_mc.ScorllBar_mc");
+  MusicControlMc = childClip("MainUI_mc.Panel_mc.MusicControl_mc");
+
+  Openldr = std::make_shared<rt::Loader>();
+  Openldr->setName("Openldr");
+  ldr = std::make_shared<rt::Loader>();
+  ldr->setName("ldr");
+  snd = rt::Sound::fromFile("common/BgSound.mp3");
+  tnd = rt::Sound::fromFile("common/Title.mp3");
+
+  LogoLoad();
+  intStatus();
+  my_so = rt::Store::open("tamoreloT826SC");
+
+  if (auto tam = tamOf(runningMan_)) tam->gotoAndPlay(2);
+  if (wave_) wave_->gotoAndPlay(2);
+}
+
+rt::ClipPtr AppIndex::tamOf(const rt::ClipPtr& pathClip) const {
+  return pathClip ? pathClip->findAs<rt::Clip>("Tam_mc") : nullptr;
+}
+
+void AppIndex::LogoLoad() {
+  Openldr->on(rt::Ev::Complete, "LogoLoaderComplete", listener(&AppIndex::LogoLoaderComplete));
+  // Without an opening the cover would stay for good: go to the map at once instead.
+  Openldr->on(rt::Ev::Error, "LogoLoaderError", [w = weakSelf()](rt::Event& e) {
+    rt::logWarn("host: the opening could not be loaded (" + e.text + "); starting the map");
+    if (auto s = w.lock()) s->StartSetting();
+  });
+  Openldr->load("common/Opening_mc.so");
+  addChild(Openldr);
+
+  if (cover_) cover_->setAlpha(1);
+  if (levelNum_) {
+    levelNum_->setVisible(false);
+    raise(levelNum_);
+  }
+  if (winEnding_) {
+    winEnding_->setVisible(false);
+    winEnding_->gotoAndStop(1);
+  }
+  if (treasure_) {
+    treasure_->setVisible(false);
+    treasure_->on(rt::Ev::Tap, "PressTreasure", listener(&AppIndex::PressTreasure));
+  }
+  if (box_) box_->gotoAndStop(1);
+  if (ScrollBarMc) ScrollBarMc->setVisible(false);
+  for (const auto& c : {runningMan_, runningManBack_, tamOf(runningMan_), tamOf(runningManBack_), wave_})
+    if (c) c->gotoAndStop(1);
+}
+
+void AppIndex::LogoLoaderComplete() {
+  auto opening = Openldr->contentAs<rt::Clip>();
+  int frames = opening ? opening->totalFrames() : 0;
+  // Timed at 24 frames a second, whatever rate the display runs at.
+  OpeningTime = frames * 1000 / 24;
+  after(OpeningTime, &AppIndex::StartSetting);
+}
+
+void AppIndex::StartSetting() {
+  if (started_) return;
+  started_ = true;
+
+  add_();
+
+  Openldr->off(rt::Ev::Complete, "LogoLoaderComplete");
+  Openldr->off(rt::Ev::Error, "LogoLoaderError");
+  Openldr->unloadAndStop();
+  removeChild(Openldr.get());
+
+  raise(mask_);
+  if (cover_) cover_->setVisible(false);
+  if (mask2_) mask2_->setVisible(false);
+  raise(levelNum_);
+  if (runningManBack_) runningManBack_->setVisible(false);
+  if (runningMan_) runningMan_->on(rt::Ev::EnterFrame, "xy", listener(&AppIndex::xy));
+  if (password_) password_->setVisible(false);
+  for (const auto& panel : {mainUI_, pageUI_}) {
+    if (!panel) continue;
+    panel->setButtonMode(true);
+    panel->on(rt::Ev::Tap, "UIMove", [w = weakSelf(), p = std::weak_ptr<rt::Clip>(panel)](rt::Event& e) {
+      auto s = w.lock();
+      auto c = p.lock();
+      if (s && c) s->UIMove(*c, e);
+    });
+  }
+  if (PassHomeBtn) {
+    PassHomeBtn->setButtonMode(true);
+    PassHomeBtn->on(rt::Ev::Tap, "ClosePassword", listener(&AppIndex::ClosePassword));
+  }
+  if (ScrollBarMc) ScrollBarMc->on(rt::Ev::Tap, "ScrollBarStatus", listener(&AppIndex::ScrollBarStatus));
+  if (pageUI_) pageUI_->setVisible(false);
+
+  TreasureArray.clear();
+  for (int i = 1; i <= 7; ++i) {
+    if (auto b = levelButton(i)) {
+      b->setButtonMode(true);
+      b->gotoAndStop(1);
+      b->setProp("Temp", static_cast<double>(i));
+    }
+    TreasureArray.push_back(i);
+  }
+  enableLevelTaps();
+  Treasure();
+}
+
+void AppIndex::handleActivate() { rt::app().keepAwake(true); }
+
+void AppIndex::handleDeactivate() {
+  TimeOff();
+  rt::app().quit();
+}
+
+void AppIndex::handleKeys(rt::Event& e) {
+  if (e.key != rt::Key::Back && e.key != rt::Key::Home) return;
+  e.preventDefault();
+  if (!closeApp_) return;
+  addChild(closeApp_);
+  if (auto no = closeApp_->find("No_mc")) no->on(rt::Ev::Tap, "cancelMAG", listener(&AppIndex::cancelMAG));
+  if (auto yes = closeApp_->find("Yes_mc")) yes->on(rt::Ev::Tap, "quit", listener(&AppIndex::quitApp));
+}
+
+void AppIndex::cancelMAG() {
+  if (closeApp_ && closeApp_->parent() == this) removeChild(closeApp_.get());
+}
+
+void AppIndex::quitApp() {
+  TimeOff();
+  rt::app().quit();
+}
+
+void AppIndex::TimeOff() { rt::clearTimeout(SoundTime); }
+
+}  // namespace host

@@ -1,0 +1,141 @@
+#pragma once
+// AppIndex: the app's main timeline. Frame 1 stops and runs the set-up; from then on the
+// host is driven by taps, per-frame callbacks and timers: the opening, the level map, the
+// module slot, the two panels, the treasure and the music.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contract/module_contract.hpp"
+#include "host/control.hpp"
+#include "runtime/clip.hpp"
+#include "runtime/loader.hpp"
+#include "runtime/sound.hpp"
+#include "runtime/store.hpp"
+#include "runtime/time.hpp"
+#include "runtime/tween.hpp"
+
+namespace host {
+
+class AppIndex : public rt::Clip, public contract::Host, public Control {
+ public:
+  AppIndex();
+  ~AppIndex() override;
+
+  // --- state (names as the lessons and play scripts know them) ---
+  std::vector<std::string> GameArray;  // module file per level, without the package extension
+  int LevelTotal = 7;
+  std::vector<int> RunningFrameArray, RunningBackFrameArray, RunningBackStartFrameArray;
+  std::vector<int> TreasureArray, TreasureRandomArray;
+  int GameNum = 0;
+  int NowLevel = 0;
+  int LockOpenNum = 0;
+  std::string GameFinish = "NO";
+  std::string ChannelTurn = "ON";
+  std::string BgSoundString = "OFF";
+  int pausePosition = 0;
+  rt::TimerId SoundTime = 0;
+  int OpeningTime = 0;
+  std::string AdSwitch;
+  std::string Ad_server, Ad_file, Ad_code;
+  std::shared_ptr<rt::Store> my_so, image_data;
+
+  // --- start-up, lifecycle, quit dialog ---
+  void LogoLoad();
+  void LogoLoaderComplete();
+  void StartSetting();
+  void handleActivate();
+  void handleDeactivate();
+  void handleKeys(rt::Event& e);
+  void cancelMAG();
+  void quitApp();  // the quit dialog's Yes button
+  void TimeOff();
+
+  // --- level map and progress ---
+  void xy();
+  void LockClick(rt::Event& e);
+  void RunningManGo2();
+  void RunningManBackGo();
+  void RunningManGoTime();
+  void RunningManGo();
+  void ClosePassword();
+  void LockOpen(int n);
+  void ShowLock(int n);
+  void enableLevelTaps();
+  void disableLevelTaps();
+  void progressUpdate();
+  void mapReturn();
+
+  // --- module slot ---
+  void LoadGame();
+  void onLoaderComplete();
+  void levelNumShow();
+  void TamStop();
+  void BackHome();
+
+  // --- panels and treasure ---
+  void UIMove(rt::Clip& panel, rt::Event& e);
+  void UIBack(rt::Clip& panel);
+  void CurrentFrame();
+  void PageUIChange() override;
+  void ScrollBarStatus();
+  void Treasure();
+  void ShowTreasure(int n) override;
+  void PressTreasure();
+
+  // --- music ---
+  void CallSound();
+  void BgSoundTime();
+  void MusicControlMcTime();
+  void MusicControl();
+  void FnSoundComplete();
+  void LoadGameBgSound();
+  void resumeMusic();
+
+  // --- promotional picture ---
+  void intStatus();
+  void add_();
+
+  // --- Control ---
+  void setGameArray(std::vector<std::string> files) override { GameArray = std::move(files); }
+  std::vector<int> treasureOrder() const override { return TreasureRandomArray; }
+  bool slotInUse() const override { return slotInUse_; }
+  bool levelTapsEnabled() const override { return levelTaps_; }
+
+  // The module in the slot, or nullptr (not loaded yet, failed, or not a module).
+  rt::ClipPtr moduleClip() const;
+  contract::Module* module() const;
+
+ private:
+  void setup();
+  std::weak_ptr<AppIndex> weakSelf() { return selfAs<AppIndex>(); }
+  // Timers and listeners hold the host weakly: they do nothing once it is gone.
+  rt::TimerId after(double ms, void (AppIndex::*fn)());
+  rt::Listener listener(void (AppIndex::*fn)());
+  rt::ClipPtr childClip(std::string_view path) const;
+  rt::ClipPtr levelButton(int level) const;
+  rt::ClipPtr tamOf(const rt::ClipPtr& pathClip) const;
+  void attachMusicComplete();
+  void detachMusicComplete();
+  void raise(const rt::DisplayPtr& obj);
+
+  // Named children, taken at set-up.
+  rt::ClipPtr cover_, mask2_, mask_, wave_, runningMan_, runningManBack_, winEnding_, password_,
+      levelNum_, treasure_, box_, pageUI_, mainUI_;
+  std::array<rt::ClipPtr, 7> levels_;
+  rt::ClipPtr PassHomeBtn, PassWrongMc, ScrollBarMc, MusicControlMc, pageArrow_;
+  rt::ClipPtr closeApp_, ADMc;  // library instances, added and removed as needed
+
+  std::shared_ptr<rt::Loader> Openldr, ldr;
+  std::shared_ptr<rt::Sound> snd, tnd;
+  std::shared_ptr<rt::SoundChannel> channel, Titlechannel;
+  std::shared_ptr<rt::Tween> barTween_;
+
+  bool setUp_ = false;
+  bool started_ = false;    // StartSetting has run
+  bool slotInUse_ = false;  // from LoadGame until BackHome
+  bool levelTaps_ = false;
+};
+
+}  // namespace host

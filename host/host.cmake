@@ -1,0 +1,21 @@
+# The host package (<app>/host.so, whose root AppIndex is the app's main timeline), the
+# opening package (<app>/common/Opening_mc.so) and the app descriptor beside the binary.
+tamorelo_add_package(NAME host DEST .
+  ARTWORK ${CMAKE_CURRENT_SOURCE_DIR}/art/host.json
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/app_index.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/map.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/module_slot.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/panels.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/music.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/promo.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/clips.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/package.cpp)
+# The app identifier (platform::readAppId) and the settings, shared with the binary.
+target_link_libraries(pkg_host PRIVATE tamorelo_settings)
+
+tamorelo_add_package(NAME Opening_mc DEST common
+  ARTWORK ${CMAKE_CURRENT_SOURCE_DIR}/opening/opening.json
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/opening/opening_anim.cpp)
+
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/tamorelo-app.xml ${TAMORELO_APP_DIR}/tamorelo-app.xml COPYONLY)

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The real binary in a real window under a virtual X server: it draws the stage
+# letterboxed, a click reaches the package through the window's input path, and SIGTERM
+# ends it cleanly with exit 0. Xvfb is stopped however the test ends.
+#
+# usage: xvfb_smoke.sh BINARY ROOT_PACKAGE WORK_DIR
+set -euo pipefail
+
+bin=$1
+root=$2
+work=$3
+
+for tool in Xvfb xdotool import identify; do
+  command -v "$tool" >/dev/null || { echo "xvfb_smoke: $tool is missing (deps/debian-packages.txt)"; exit 1; }
+done
+
+rm -rf "$work"
+mkdir -p "$work"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+fail() {
+  echo "xvfb_smoke: $*"
+  for f in "$work"/app.log "$work"/xvfb.log; do
+    [ -s "$f" ] && { echo "--- $f"; tail -n 40 "$f"; }
+  done
+  exit 1
+}
+
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+export SDL_AUDIODRIVER=dummy
+export XDG_DATA_HOME="$work/xdg"
+# The session bus library keeps its state until exit; every other leak still fails the test.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_window.supp"
+
+# A 900x600 window: the 1024x768 stage is scaled by 600/768 to 800x600 with 50-pixel bars
+# on the left and right.
+"$bin" --root "$root" --window 900x600 --data-dir "$work/data" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+win=""
+for _ in $(seq 150); do
+  win=$(xdotool search --name '^Tamorelo$' 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "the app ended before it showed a window"
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window appeared"
+
+# Colour at window pixel (x, y) of a capture, as "srgb(r,g,b)".
+pixel() { identify -format "%[pixel:p{$2,$3}]" "$1" | sed 's/ //g'; }
+# Waits until the window shows `want` at (x, y); gives up after ~10 s.
+wait_for_pixel() {
+  local name=$1 x=$2 y=$3 want=$4 got=""
+  for _ in $(seq 50); do
+    import -window "$win" "$work/$name.png" 2>>"$work/import.log" || true
+    if [ -s "$work/$name.png" ]; then
+      got=$(pixel "$work/$name.png" "$x" "$y")
+      [ "$got" = "$want" ] && return 0
+    fi
+    sleep 0.2
+  done
+  fail "$name: pixel ($x,$y) is $got, wanted $want"
+}
+
+# The stage background (#2255AA) at stage (40, 200) = window (81, 156).
+wait_for_pixel before 81 156 "srgb(34,85,170)"
+colours=$(identify -format '%k' "$work/before.png")
+[ "$colours" -gt 1 ] || fail "the window is blank ($colours colour)"
+bar=$(pixel "$work/before.png" 10 300)
+[ "$bar" = "srgb(0,0,0)" ] || fail "the letterbox bar is $bar, not black"
+
+# Click the centre of Button_mc (stage 512, 384 = window 450, 300): the package goes to its
+# "tapped" frame, whose background is #DD8822.
+xdotool mousemove --window "$win" 450 300 click 1
+wait_for_pixel after 81 156 "srgb(221,136,34)"
+[ -f "$work/data/PlatformTest.store" ] || fail "the tap did not reach the package (no store written)"
+
+kill -TERM "$app_pid"
+code=0
+wait "$app_pid" || code=$?
+app_pid=""
+[ "$code" -eq 0 ] || fail "the app ended with $code on SIGTERM, not 0"
+echo "xvfb_smoke: ok ($colours colours, letterboxed, click delivered, clean exit)"
