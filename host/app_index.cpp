@@ -40,6 +40,7 @@ AppIndex::AppIndex() {
   expose("GameArray", [this] { return rt::Value(joined(GameArray)); });
   expose("TreasureRandomArray", [this] { return rt::Value(joined(TreasureRandomArray)); });
   expose("SoundTime", [this] { return rt::Value(rt::Runtime::current().timers().active(SoundTime)); });
+  expose("moduleRequest", moduleRequest_);
   expose("slotInUse", slotInUse_);
   expose("levelTaps", levelTaps_);
   addFrameScript(1, [this] { setup(); });

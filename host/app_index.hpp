@@ -132,6 +132,7 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   std::shared_ptr<rt::SoundChannel> channel, Titlechannel;
   std::shared_ptr<rt::Tween> barTween_;
 
+  std::string moduleRequest_;  // the slot's last request, for play scripts and debugging
   bool setUp_ = false;
   bool started_ = false;    // StartSetting has run
   bool slotInUse_ = false;  // from LoadGame until BackHome

@@ -19,3 +19,10 @@ tamorelo_add_package(NAME Opening_mc DEST common
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/opening/opening_anim.cpp)
 
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/tamorelo-app.xml ${TAMORELO_APP_DIR}/tamorelo-app.xml COPYONLY)
+
+# The music and the jingle the host plays, beside the packages in <app>/common/.
+foreach(f BgSound.mp3 Title.mp3)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/common/${f})
+    configure_file(${PROJECT_SOURCE_DIR}/common/${f} ${TAMORELO_APP_DIR}/common/${f} COPYONLY)
+  endif()
+endforeach()

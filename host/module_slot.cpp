@@ -43,7 +43,8 @@ void AppIndex::LoadGame() {
   });
   if (GameNum >= 1 && GameNum <= static_cast<int>(GameArray.size())) {
     auto ms = static_cast<long long>(rt::getTimer());
-    ldr->load("assets/" + GameArray[GameNum - 1] + kPackageExtension + "?nf=" + std::to_string(ms));
+    moduleRequest_ = "assets/" + GameArray[GameNum - 1] + kPackageExtension + "?nf=" + std::to_string(ms);
+    ldr->load(moduleRequest_);
   } else {
     rt::logWarn("host: no module file for level " + std::to_string(GameNum));
   }

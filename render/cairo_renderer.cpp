@@ -132,6 +132,7 @@ CairoRenderer::~CairoRenderer() {
     if (e.layout) g_object_unref(e.layout);
   for (auto& [k, e] : bitmaps_)
     if (e.surface) cairo_surface_destroy(e.surface);
+  for (auto& [k, e] : shapes_) dropRaster(e);
   if (pango_) g_object_unref(pango_);
 }
 
@@ -289,11 +290,153 @@ void CairoRenderer::drawGraphics(const rt::Graphics& g, const rt::Matrix& m,
   drawPaths(g.paths(), m, ct);
 }
 
+namespace {
+
+uint64_t mixBits(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+uint64_t mixDouble(uint64_t h, double d) {
+  uint64_t v;
+  std::memcpy(&v, &d, sizeof v);
+  return mixBits(h, v);
+}
+
+// Everything about the paths that shows in their pixels.
+uint64_t contentHash(const std::vector<rt::GraphicsPath>& paths) {
+  uint64_t h = paths.size();
+  for (const auto& p : paths) {
+    h = mixBits(h, p.cmds.size() * 8 + (p.fill ? 1 : 0) + (p.line ? 2 : 0) + (p.evenOdd ? 4 : 0));
+    if (p.fill) h = mixDouble(mixBits(h, p.fill->color), p.fill->alpha);
+    if (p.line) h = mixDouble(mixDouble(mixBits(h, p.line->color), p.line->alpha), p.line->width);
+    for (const auto& c : p.cmds) {
+      h = mixBits(h, c.kind);
+      h = mixDouble(mixDouble(h, c.x), c.y);
+      if (c.kind == rt::PathCmd::Quad || c.kind == rt::PathCmd::Cubic)
+        h = mixDouble(mixDouble(h, c.cx1), c.cy1);
+      if (c.kind == rt::PathCmd::Cubic) h = mixDouble(mixDouble(h, c.cx2), c.cy2);
+    }
+  }
+  return h;
+}
+
+// A raster bigger than this is not kept; nor are more than this many pixels in all.
+constexpr long kMaxRasterPixels = 1l << 20;
+constexpr long kRasterBudget = 1l << 23;
+
+}  // namespace
+
 void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const rt::Matrix& m,
                               const rt::ColorTransform& ct) {
   if (skipping()) return;
   if (paths.empty() || !setMatrix(m)) return;
   cairo_t* c = cr();
+  if (!shapeCache_) return strokeAndFill(c, paths, ct);
+  cairo_matrix_t dm;
+  cairo_get_matrix(c, &dm);
+  double ix = std::floor(dm.x0), iy = std::floor(dm.y0);
+  ShapeKey key{contentHash(paths), dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct};
+  ShapeEntry& e = shapes_[&paths];
+  e.used = frame_;
+  if (!(e.key == key)) {
+    // Changed (or new): draw it; it is kept as a picture if it comes again unchanged.
+    dropRaster(e);
+    e.key = key;
+    e.pixels = 0;
+    return strokeAndFill(c, paths, ct);
+  }
+  if (!e.raster && (e.pixels < 0 || !buildRaster(e, paths, dm, static_cast<int>(ix),
+                                                  static_cast<int>(iy)))) {
+    e.pixels = -1;  // not worth keeping; do not try again while it stays the same
+    return strokeAndFill(c, paths, ct);
+  }
+  double x = ix + e.rx, y = iy + e.ry;
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  cairo_set_source_surface(c, e.raster, x, y);
+  cairo_rectangle(c, x, y, cairo_image_surface_get_width(e.raster),
+                  cairo_image_surface_get_height(e.raster));
+  cairo_fill(c);
+  cairo_restore(c);
+}
+
+bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPath>& paths,
+                                const cairo_matrix_t& dm, int ix, int iy) {
+  // Local extent: curves stay inside their control points; strokes add half their width.
+  double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY, hw = 0;
+  bool hairline = false;
+  auto add = [&](double x, double y) {
+    l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+  };
+  for (const auto& p : paths) {
+    if (p.cmds.empty() || (!p.fill && !p.line) || !pathFinite(p)) continue;
+    for (const auto& c : p.cmds) {
+      if (c.kind == rt::PathCmd::Close) continue;
+      add(c.x, c.y);
+      if (c.kind == rt::PathCmd::Quad || c.kind == rt::PathCmd::Cubic) add(c.cx1, c.cy1);
+      if (c.kind == rt::PathCmd::Cubic) add(c.cx2, c.cy2);
+    }
+    if (p.line && finite(p.line->width)) {
+      if (p.line->width > 0) hw = std::max(hw, p.line->width / 2);
+      else hairline = true;
+    }
+  }
+  if (!(l <= r) || !(t <= b)) return false;
+  rt::Matrix frac{dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy};
+  rt::Rect dev = frac.applyRect({l - hw, t - hw, r - l + 2 * hw, b - t + 2 * hw});
+  double margin = hairline ? 3 : 2;
+  double x0 = std::floor(dev.x - margin), y0 = std::floor(dev.y - margin);
+  double x1 = std::ceil(dev.right() + margin), y1 = std::ceil(dev.bottom() + margin);
+  if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1)) return false;
+  double w = x1 - x0, h = y1 - y0;
+  if (w <= 0 || h <= 0 || w * h > kMaxRasterPixels || rasterPixels_ + w * h > kRasterBudget)
+    return false;
+  cairo_surface_t* s =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return false;
+  }
+  cairo_t* rc = cairo_create(s);
+  cairo_set_line_join(rc, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(rc, CAIRO_LINE_CAP_ROUND);
+  cairo_matrix_t rm = dm;
+  rm.x0 = dm.x0 - ix - x0;
+  rm.y0 = dm.y0 - iy - y0;
+  cairo_set_matrix(rc, &rm);
+  strokeAndFill(rc, paths, e.key.ct);
+  cairo_destroy(rc);
+  cairo_surface_flush(s);
+  e.raster = s;
+  e.rx = static_cast<int>(x0), e.ry = static_cast<int>(y0);
+  e.pixels = static_cast<long>(w * h);
+  rasterPixels_ += e.pixels;
+  return true;
+}
+
+void CairoRenderer::dropRaster(ShapeEntry& e) {
+  if (!e.raster) return;
+  cairo_surface_destroy(e.raster);
+  e.raster = nullptr;
+  rasterPixels_ -= e.pixels;
+  e.pixels = 0;
+}
+
+void CairoRenderer::setShapeCache(bool on) {
+  shapeCache_ = on;
+  if (on) return;
+  for (auto& [k, e] : shapes_) dropRaster(e);
+  shapes_.clear();
+}
+
+size_t CairoRenderer::cachedShapeRasters() const {
+  size_t n = 0;
+  for (const auto& [k, e] : shapes_) n += e.raster != nullptr;
+  return n;
+}
+
+void CairoRenderer::strokeAndFill(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
+                                  const rt::ColorTransform& ct) {
   for (const auto& p : paths) {
     if (p.cmds.empty() || (!p.fill && !p.line)) continue;
     if (!pathFinite(p)) continue;
@@ -614,6 +757,14 @@ void CairoRenderer::evictCaches() {
     if (it->second.used + keep < frame_) {
       if (it->second.layout) g_object_unref(it->second.layout);
       it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = shapes_.begin(); it != shapes_.end();) {
+    if (it->second.used + keep < frame_) {
+      dropRaster(it->second);
+      it = shapes_.erase(it);
     } else {
       ++it;
     }

@@ -66,10 +66,16 @@ class CairoRenderer : public rt::Renderer {
   void drawPaths(const std::vector<rt::GraphicsPath>& paths, const rt::Matrix& m,
                  const rt::ColorTransform& ct);
 
-  // Drops cached text layouts and bitmap copies not used for this many frames.
+  // Drops cached text layouts, bitmap copies and shape rasters not used for this many
+  // frames.
   void setCacheFrames(int n) { cacheFrames_ = n; }
   size_t cachedTextLayouts() const { return texts_.size(); }
   size_t cachedBitmaps() const { return bitmaps_.size(); }
+  // Shapes drawn the same way (same paths, colour transform, scale, rotation and sub-pixel
+  // offset) two draws running are kept as pictures and copied from then on, which is
+  // several times faster than filling and stroking again. On by default.
+  void setShapeCache(bool on);
+  size_t cachedShapeRasters() const;
 
  private:
   struct Layer {
@@ -103,6 +109,19 @@ class CairoRenderer : public rt::Renderer {
   struct BitmapKeyHash {
     size_t operator()(const BitmapKey& k) const;
   };
+  struct ShapeKey {
+    uint64_t content = 0;
+    double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;  // linear part, sub-pixel offset
+    rt::ColorTransform ct;
+    bool operator==(const ShapeKey&) const = default;
+  };
+  struct ShapeEntry {
+    ShapeKey key;
+    cairo_surface_t* raster = nullptr;
+    int rx = 0, ry = 0;  // raster origin from the integer part of the offset
+    long pixels = 0;
+    uint64_t used = 0;
+  };
 
   // The layer draws go to (nullptr: the target itself), and whether they go anywhere.
   const Layer* drawLayer() const;
@@ -114,6 +133,12 @@ class CairoRenderer : public rt::Renderer {
   cairo_surface_t* layerSurface(int depth, int w, int h);
   TextEntry* textLayout(const rt::TextField& t);
   void evictCaches();
+  void dropRaster(ShapeEntry& e);
+  // Direct drawing of paths into the current context under `m` (already in its pixels).
+  void strokeAndFill(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
+                     const rt::ColorTransform& ct);
+  bool buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPath>& paths,
+                   const cairo_matrix_t& dm, int ix, int iy);
   void releaseRoot();
   void applyClip(cairo_t* c) const;
 
@@ -128,6 +153,9 @@ class CairoRenderer : public rt::Renderer {
   PangoContext* pango_ = nullptr;
   std::unordered_map<const rt::TextField*, TextEntry> texts_;
   std::unordered_map<BitmapKey, BitmapEntry, BitmapKeyHash> bitmaps_;
+  std::unordered_map<const void*, ShapeEntry> shapes_;
+  bool shapeCache_ = true;
+  long rasterPixels_ = 0;
   uint64_t frame_ = 0;
   int cacheFrames_ = 120;
   bool incremental_ = false;

@@ -467,6 +467,63 @@ TEST(Incremental, RedrawOfTheDamageMatchesAFullRedraw) {
   }
 }
 
+// Shapes kept as pictures between frames look the same as shapes drawn afresh, and a
+// change is never hidden behind an old picture.
+TEST(ShapeCache, PicturesMatchDrawingAfresh) {
+  auto stage = std::make_shared<rt::Stage>(300, 200);
+  auto add = [&](std::shared_ptr<rt::Shape> s, double x, double y) {
+    s->setPosition(x, y);
+    stage->addChild(s);
+    return s;
+  };
+  auto plain = add(rect(0, 0, 40, 30, 0xFF0000), 10.25, 10.75);
+  auto turned = add(rect(-20, -10, 40, 20, 0x00FF00, 0.7), 100.5, 40);
+  turned->setRotation(33);
+  turned->setScaleX(1.7);
+  auto lines = std::make_shared<rt::Shape>();
+  lines->graphics().lineStyle(0, 0x000000);  // hairline
+  lines->graphics().moveTo(0, 0);
+  lines->graphics().lineTo(60, 25);
+  lines->graphics().lineStyle(7, 0x0000FF, 0.5);
+  lines->graphics().moveTo(0, 30);
+  lines->graphics().curveTo(30, 0, 60, 30);
+  lines->setScale(0.6);
+  add(lines, 180.3, 20.6);
+  auto ring = std::make_shared<rt::Shape>();
+  ring->graphics().setEvenOdd(true);
+  ring->graphics().beginFill(0xAA00AA);
+  ring->graphics().drawCircle(0, 0, 30);
+  ring->graphics().drawCircle(0, 0, 15);
+  ring->setColorTransform({0.4, 0.4, 0.4, 1, 30, 30, 30, 0});
+  add(ring, 60.6, 140.1);
+  auto glowing = add(filteredSquare({rt::GlowFilter{0xFFAA00, 1, 10, 10, 2, 2, false, false}}), 200.4, 120.7);
+
+  Image img(300, 200);
+  CairoRenderer r(img.surface());
+  auto check = [&](const char* what) {
+    for (int frame = 0; frame < 3; ++frame) {
+      r.renderFrame(*stage, {}, 0xFFFFFF);
+      CairoRenderer fresh(nullptr);
+      fresh.setShapeCache(false);
+      Image ref(300, 200);
+      fresh.setTarget(ref.surface());
+      fresh.renderFrame(*stage, {}, 0xFFFFFF);
+      EXPECT_LE(maxDiff(img, ref), 2) << what << ", frame " << frame;
+    }
+  };
+  check("still");
+  EXPECT_GE(r.cachedShapeRasters(), 5u) << "every shape is kept once it stood still";
+  plain->setX(10.5);  // a sub-pixel move
+  turned->setRotation(34);
+  lines->graphics().lineTo(90, 30);
+  ring->setColorTransform({1, 0, 0, 1, 255, 0, 0, 0});
+  glowing->setY(100);
+  check("after changes");
+  r.setShapeCache(false);
+  EXPECT_EQ(r.cachedShapeRasters(), 0u);
+  check("cache off");
+}
+
 TEST(SavePng, WritesTheStageOverWhite) {
   auto stage = std::make_shared<rt::Stage>(1024, 768);
   stage->addChild(rect(0, 0, 512, 384, 0x0000FF));

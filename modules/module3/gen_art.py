@@ -1,0 +1,592 @@
+#!/usr/bin/env python3
+"""Writes module 3's artwork (art/module3.json): the start page, the scene navigator with
+its four scenes, the pictures, highlight clips, buttons, marks and the reaction owl.
+
+Standard library only; run from anywhere: python3 modules/module3/gen_art.py
+The output is committed, so the build never runs this.
+"""
+import json
+import math
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "art", "module3.json")
+
+W, H = 1024, 768
+
+# ----------------------------------------------------------------------------- helpers
+
+
+def path(geom, value, fill=None, stroke=None, width=None, **extra):
+    p = {geom: value}
+    if fill:
+        p["fill"] = fill
+    if stroke:
+        p["stroke"] = stroke
+        p["strokeWidth"] = width if width is not None else 4
+    p.update(extra)
+    return p
+
+
+def rect(x, y, w, h, fill=None, stroke=None, width=None, **kw):
+    return path("rect", [x, y, w, h], fill, stroke, width, **kw)
+
+
+def rrect(x, y, w, h, r, fill=None, stroke=None, width=None, **kw):
+    return path("roundRect", [x, y, w, h, r], fill, stroke, width, **kw)
+
+
+def circle(cx, cy, r, fill=None, stroke=None, width=None, **kw):
+    return path("circle", [cx, cy, r], fill, stroke, width, **kw)
+
+
+def ellipse(cx, cy, rx, ry, fill=None, stroke=None, width=None, **kw):
+    return path("ellipse", [cx - rx, cy - ry, 2 * rx, 2 * ry], fill, stroke, width, **kw)
+
+
+def poly(points, fill=None, stroke=None, width=None, **kw):
+    return path("poly", list(points), fill, stroke, width, **kw)
+
+
+def line(points, stroke, width=4, **kw):
+    return path("line", list(points), None, stroke, width, **kw)
+
+
+def d(text, fill=None, stroke=None, width=None, **kw):
+    return path("d", text, fill, stroke, width, **kw)
+
+
+def shape(paths, frames=None, **kw):
+    item = {"shape": paths}
+    if frames is not None:
+        item["frames"] = frames
+    item.update(kw)
+    return item
+
+
+def text(t, x, y, w, h, size=28, color="#1B2A41", bold=True, align="center", frames=None, **kw):
+    item = {"text": t, "x": x, "y": y, "width": w, "height": h, "size": size,
+            "textColor": color, "bold": bold, "align": align}
+    if frames is not None:
+        item["frames"] = frames
+    item.update(kw)
+    return item
+
+
+def inst(symbol, name=None, x=0, y=0, frames=None, **kw):
+    item = {"symbol": symbol, "x": x, "y": y}
+    if name:
+        item["name"] = name
+    if frames is not None:
+        item["frames"] = frames
+    item.update(kw)
+    return item
+
+
+def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
+    pts = []
+    for i in range(2 * n):
+        r = r_out if i % 2 == 0 else r_in
+        a = math.radians(rot + i * 180 / n)
+        pts += [round(cx + r * math.cos(a), 2), round(cy + r * math.sin(a), 2)]
+    return pts
+
+
+SYMBOLS = {}
+
+
+def symbol(name, layers, frames=1, labels=None, **kw):
+    s = {"frames": frames, "layers": layers}
+    if labels:
+        s["labels"] = labels
+    s.update(kw)
+    SYMBOLS[name] = s
+    return name
+
+
+# ---------------------------------------------------------------------------- pictures
+# Each picture is drawn around (0, 0) within about ±68 px, on a card of 170 x 170.
+
+INK = "#3B2F2F"
+
+
+def pic_sun():
+    rays = []
+    for i in range(12):
+        a = math.radians(i * 30)
+        rays.append(line([round(48 * math.cos(a), 1), round(48 * math.sin(a), 1),
+                          round(66 * math.cos(a), 1), round(66 * math.sin(a), 1)],
+                         "#F29D00", 8))
+    return rays + [
+        circle(0, 0, 40, "#FFD21F", "#F29D00", 5),
+        circle(-13, -8, 5, INK), circle(13, -8, 5, INK),
+        circle(-22, 8, 6, "#FF9F7A"), circle(22, 8, 6, "#FF9F7A"),
+        d("M -16 10 Q 0 26 16 10", None, INK, 4),
+    ]
+
+
+def pic_tree():
+    return [
+        rect(-13, 5, 26, 60, "#8B5A2B", "#5E3A1A", 3),
+        circle(-32, -2, 30, "#3DAE4A", "#2A7F35", 4),
+        circle(32, -2, 30, "#3DAE4A", "#2A7F35", 4),
+        circle(0, -30, 40, "#45C154", "#2A7F35", 4),
+        circle(-20, -30, 7, "#E53935"), circle(18, -12, 7, "#E53935"), circle(-30, 5, 6, "#E53935"),
+        circle(30, 2, 6, "#E53935"),
+    ]
+
+
+def pic_fish():
+    return [
+        poly([38, 0, 66, -30, 66, 30], "#FF7A1A", "#C85A00", 4),
+        ellipse(-6, 0, 48, 32, "#FF8C2E", "#C85A00", 4),
+        poly([-10, -30, 10, -48, 20, -28], "#FF7A1A", "#C85A00", 3),
+        d("M 8 -24 Q 20 0 8 24", None, "#C85A00", 3),
+        circle(-30, -8, 9, "#FFFFFF", INK, 2), circle(-31, -8, 4, INK),
+        d("M -52 8 Q -44 14 -38 8", None, INK, 3),
+        circle(-60, -40, 6, None, "#4FA3E0", 3), circle(-50, -58, 4, None, "#4FA3E0", 3),
+    ]
+
+
+def pic_star():
+    return [
+        poly(star_points(0, 4, 68, 28), "#FFD700", "#E5A100", 5),
+        circle(-11, 0, 5, INK), circle(11, 0, 5, INK),
+        d("M -10 14 Q 0 22 10 14", None, INK, 3),
+    ]
+
+
+def pic_house():
+    return [
+        rect(26, -58, 16, 30, "#A0522D", "#6B3A1F", 3),
+        rect(-48, -12, 96, 72, "#F4C27A", "#B9853E", 4),
+        poly([-64, -8, 0, -64, 64, -8], "#D9453A", "#9E2B22", 4),
+        rect(-14, 22, 28, 38, "#8B5A2B", "#5E3A1A", 3),
+        circle(8, 42, 3, "#FFD21F"),
+        rect(-40, 2, 20, 20, "#9ED8FF", "#3A7BB8", 3),
+        rect(20, 2, 20, 20, "#9ED8FF", "#3A7BB8", 3),
+    ]
+
+
+def pic_cow():
+    return [
+        poly([-34, -44, -46, -66, -24, -50], "#F4E9C8", "#8C7A50", 3),
+        poly([34, -44, 46, -66, 24, -50], "#F4E9C8", "#8C7A50", 3),
+        ellipse(-52, -26, 20, 11, "#F7B5C4", INK, 3),
+        ellipse(52, -26, 20, 11, "#F7B5C4", INK, 3),
+        ellipse(0, -8, 44, 56, "#FFFFFF", INK, 4),
+        ellipse(-20, -26, 16, 20, "#2B2B2B"),
+        ellipse(26, -40, 12, 10, "#2B2B2B"),
+        circle(-18, -22, 6, "#FFFFFF"), circle(-18, -22, 4, INK),
+        circle(18, -22, 5, INK),
+        ellipse(0, 28, 36, 22, "#F7B5C4", INK, 3),
+        ellipse(-12, 28, 5, 7, "#B5566E"), ellipse(12, 28, 5, 7, "#B5566E"),
+    ]
+
+
+def pic_dog():
+    return [
+        ellipse(-44, -2, 16, 36, "#7A4A22", "#4E2E14", 3),
+        ellipse(44, -2, 16, 36, "#7A4A22", "#4E2E14", 3),
+        circle(0, -6, 46, "#C68642", "#7A4A22", 4),
+        ellipse(0, 20, 28, 22, "#F1D3A6", "#7A4A22", 3),
+        ellipse(0, 8, 12, 9, "#2B2B2B"),
+        circle(-17, -18, 6, INK), circle(17, -18, 6, INK),
+        circle(-15, -20, 2, "#FFFFFF"), circle(19, -20, 2, "#FFFFFF"),
+        d("M 0 17 L 0 26 M -10 28 Q 0 36 10 28", None, INK, 3),
+        ellipse(4, 40, 8, 10, "#F06A8A", "#B0445F", 2),
+    ]
+
+
+def pic_cat():
+    return [
+        poly([-44, -18, -38, -64, -10, -40], "#9A9A9A", "#5E5E5E", 4),
+        poly([44, -18, 38, -64, 10, -40], "#9A9A9A", "#5E5E5E", 4),
+        poly([-36, -26, -34, -52, -18, -38], "#F7B5C4"),
+        poly([36, -26, 34, -52, 18, -38], "#F7B5C4"),
+        circle(0, 0, 46, "#A8A8A8", "#5E5E5E", 4),
+        ellipse(-17, -8, 9, 12, "#8BD450", INK, 2), ellipse(17, -8, 9, 12, "#8BD450", INK, 2),
+        ellipse(-17, -8, 3, 9, INK), ellipse(17, -8, 3, 9, INK),
+        poly([-7, 10, 7, 10, 0, 18], "#F06A8A"),
+        d("M 0 18 Q -8 28 -14 22 M 0 18 Q 8 28 14 22", None, INK, 3),
+        line([-20, 16, -62, 8], INK, 2), line([-20, 22, -62, 26], INK, 2),
+        line([20, 16, 62, 8], INK, 2), line([20, 22, 62, 26], INK, 2),
+    ]
+
+
+def pic_duck():
+    return [
+        d("M -70 52 Q -52 40 -35 52 Q -18 64 0 52 Q 18 40 35 52 Q 52 64 70 52 L 70 70 L -70 70 Z",
+          "#7FC8F8", "#3A8FD0", 3),
+        ellipse(-4, 22, 52, 30, "#FFD93B", "#D9A400", 4),
+        d("M -46 10 Q -70 -6 -52 20 Z", "#FFD93B", "#D9A400", 3),
+        circle(28, -22, 28, "#FFD93B", "#D9A400", 4),
+        poly([50, -22, 72, -14, 50, -8], "#FF8C1A", "#C85A00", 3),
+        circle(34, -30, 5, INK), circle(35, -32, 2, "#FFFFFF"),
+        d("M -20 18 Q 0 36 20 16", None, "#D9A400", 4),
+    ]
+
+
+def pic_bell():
+    return [
+        d("M -30 -52 Q -16 -64 0 -58 Q 16 -64 30 -52", None, "#D9453A", 8),
+        circle(0, -56, 8, "#D9A400", "#A67C00", 3),
+        d("M -48 38 C -48 -6 -38 -50 0 -50 C 38 -50 48 -6 48 38 Z", "#F5C542", "#B8860B", 5),
+        d("M -26 -20 Q -32 10 -30 30", None, "#FFF2B0", 6),
+        rrect(-58, 34, 116, 14, 7, "#E0A800", "#B8860B", 4),
+        circle(0, 58, 11, "#B8860B", "#7A5A00", 3),
+    ]
+
+
+def pic_drum():
+    zig = []
+    for i in range(6):
+        x0 = -50 + i * 20
+        zig += [x0, -18, x0 + 10, 30]
+    zig += [70, -18]
+    return [
+        line([-58, -70, -6, -30], "#8B5A2B", 8), line([58, -70, 6, -30], "#8B5A2B", 8),
+        circle(-58, -70, 8, "#F4E9C8", "#8B5A2B", 3), circle(58, -70, 8, "#F4E9C8", "#8B5A2B", 3),
+        d("M -60 -22 L -60 40 Q 0 66 60 40 L 60 -22 Z", "#D8343A", "#8E1B20", 4),
+        line(zig[:-2], "#FFD21F", 4),
+        ellipse(0, -22, 60, 18, "#F3E6D0", "#8E1B20", 4),
+        d("M -60 36 Q 0 62 60 36", None, "#FFD21F", 6),
+    ]
+
+
+def pic_trumpet():
+    return [
+        rrect(-66, -8, 20, 16, 4, "#C99700", "#8A6500", 3),
+        rect(-50, -6, 70, 12, "#F2B400", "#A67C00", 3),
+        d("M 18 -6 L 44 -26 Q 56 -34 64 -36 L 64 36 Q 56 34 44 26 L 18 6 Z",
+          "#F2B400", "#A67C00", 4),
+        ellipse(64, 0, 8, 36, "#FFD54F", "#A67C00", 3),
+        d("M -40 6 Q -40 34 -10 34 L 14 34 Q 26 34 26 20 L 26 6", None, "#A67C00", 6),
+        rect(-32, -26, 8, 20, "#D9A400", "#8A6500", 2), rect(-16, -26, 8, 20, "#D9A400", "#8A6500", 2),
+        rect(0, -26, 8, 20, "#D9A400", "#8A6500", 2),
+        circle(-28, -30, 6, "#FFFFFF", "#8A6500", 2), circle(-12, -30, 6, "#FFFFFF", "#8A6500", 2),
+        circle(4, -30, 6, "#FFFFFF", "#8A6500", 2),
+    ]
+
+
+def cloud(fill, stroke, dy=0):
+    # Outlines first, then the same blobs filled over them: one outline around the union.
+    blobs = [("circle", [-34, -14 + dy, 26]), ("circle", [0, -30 + dy, 34]),
+             ("circle", [34, -12 + dy, 26]), ("roundRect", [-60, -14 + dy, 120, 36, 18])]
+    return ([path(g, v, None, stroke, 8) for g, v in blobs] +
+            [path(g, v, fill) for g, v in blobs])
+
+
+def drop(x, y):
+    return d("M %d %d Q %d %d %d %d Q %d %d %d %d Z" % (x, y - 14, x + 9, y + 2, x, y + 8,
+                                                   x - 9, y + 2, x, y - 14),
+             "#3A8FE8", "#1F5FA8", 2)
+
+
+def pic_rain():
+    return cloud("#B8C6D6", "#6B7E93") + [drop(-36, 44), drop(-8, 56), drop(20, 42), drop(44, 58),
+                                            drop(-50, 66), drop(6, 70)]
+
+
+def pic_wind():
+    return [
+        d("M -64 -28 L 20 -28 Q 44 -28 44 -46 Q 44 -62 28 -62 Q 14 -62 16 -48", None, "#5BA3D9", 8),
+        d("M -64 0 L 40 0 Q 64 0 64 18 Q 64 36 46 36 Q 30 36 32 22", None, "#7FC3EC", 8),
+        d("M -52 30 L 4 30 Q 24 30 24 46 Q 24 60 10 60", None, "#5BA3D9", 7),
+        d("M -30 -58 Q -10 -76 4 -56 Q -16 -40 -30 -58 Z", "#6CC04A", "#3E8A2A", 3),
+    ]
+
+
+def pic_thunder():
+    return cloud("#5D6778", "#2F3642") + [
+        poly([4, 0, -22, 40, -2, 40, -14, 72, 26, 26, 6, 26, 18, 0], "#FFD21F", "#C89B00", 3),
+    ]
+
+
+CARD = [rrect(-85, -85, 170, 170, 26, "#FFFDF5", "#E0A030", 6)]
+
+
+def picture_symbol(name, drawers, card_fill="#FFFDF5", card_stroke="#E0A030"):
+    card = [rrect(-85, -85, 170, 170, 26, card_fill, card_stroke, 6)]
+    layers = [[shape(card)], [shape(fn(), frames=i + 1) for i, fn in enumerate(drawers)]]
+    return symbol(name, layers, frames=len(drawers), mouseChildren=False, buttonMode=True)
+
+
+# Frame k shows picture k: 1 sun, 2 tree, 3 fish, 4 star, 5 house.
+picture_symbol("M3_Pic", [pic_sun, pic_tree, pic_fish, pic_star, pic_house])
+# Listening scenes: option 1 is the right one.
+picture_symbol("M3_S2Pic", [pic_cow, pic_dog, pic_cat, pic_duck], "#FFFFFF", "#4CAF50")
+picture_symbol("M3_S3Pic", [pic_bell, pic_drum, pic_trumpet], "#FFFFFF", "#E0A030")
+picture_symbol("M3_S4Pic", [pic_rain, pic_wind, pic_thunder], "#FFFFFF", "#5B7BD5")
+
+# ---------------------------------------------------------------------------- speaker
+
+
+def speaker_paths():
+    return [
+        circle(0, 0, 44, "#3B82F6", "#1D4ED8", 5),
+        poly([-24, -10, -12, -10, 4, -24, 4, 24, -12, 10, -24, 10], "#FFFFFF"),
+        d("M 12 -12 Q 20 0 12 12", None, "#FFFFFF", 5),
+        d("M 20 -22 Q 34 0 20 22", None, "#FFFFFF", 5),
+    ]
+
+
+def speaker_symbol(name, frames):
+    # Frame k belongs to option k; every frame shows the same speaker.
+    return symbol(name, [[shape(speaker_paths())]], frames=frames, mouseChildren=False,
+                  buttonMode=True)
+
+
+speaker_symbol("M3_Speaker4", 4)
+speaker_symbol("M3_Speaker3", 3)
+
+# ---------------------------------------------------------------------------- buttons
+
+
+def label_button(name, label, fill, stroke, w=200, h=76, size=30):
+    symbol(name, [[shape([rrect(-w / 2, -h / 2 + 6, w, h, 22, stroke)]),
+                   shape([rrect(-w / 2, -h / 2, w, h, 22, fill, stroke, 4)]),
+                   text(label, -w / 2, -size * 0.72, w, size * 1.5, size=size, color="#FFFFFF")]],
+           buttonMode=True, mouseChildren=False)
+
+
+label_button("M3_CheckBtn", "check ✓", "#2EB84B", "#1E7F33")
+label_button("M3_EraseBtn", "erase", "#F25C54", "#B3342E")
+label_button("M3_NextBtn", "next →", "#3B82F6", "#1D4ED8")
+label_button("M3_PrevArrow", "◀", "#FF9F1C", "#C76E00", w=110, h=80, size=40)
+label_button("M3_NextArrow", "▶", "#FF9F1C", "#C76E00", w=110, h=80, size=40)
+label_button("M3_StartBtn", "start ▶", "#2EB84B", "#1E7F33", w=260, h=90, size=40)
+
+# ------------------------------------------------------------------- dots, highlights
+
+symbol("M3_Dot", [[shape([circle(0, 0, 10, "#1E88E5", "#FFFFFF", 3)])]])
+
+COLS3 = [300, 512, 724]
+TOP_Y, BOT_Y = 250, 530
+
+symbol("M3_Highlight", [[shape([rrect(x - 104, -104, 208, 208, 34, "#FFE066", "#FFB800", 6,
+                                      fillAlpha=0.9)], frames=i + 2)
+                         for i, x in enumerate(COLS3)]], frames=4)
+
+# ------------------------------------------------------------------------------ marks
+
+symbol("OO_15", [[shape([circle(0, 0, 72, "#2EB84B", "#FFFFFF", 8),
+                         line([-34, 2, -10, 28, 38, -26], "#FFFFFF", 18)],
+                        frames=[1, 25], scale=0.3,
+                        keys=[{"frame": 5, "scaleX": 1.15, "scaleY": 1.15},
+                              {"frame": 8, "scaleX": 1, "scaleY": 1},
+                              {"frame": 20, "alpha": 1},
+                              {"frame": 25, "alpha": 0.2}])]], frames=25)
+
+symbol("M3_Cross", [[shape([circle(0, 0, 72, "#E53935", "#FFFFFF", 8),
+                            line([-28, -28, 28, 28], "#FFFFFF", 18),
+                            line([28, -28, -28, 28], "#FFFFFF", 18)],
+                           frames=[1, 25], scale=0.3,
+                           keys=[{"frame": 5, "scaleX": 1.15, "scaleY": 1.15},
+                                 {"frame": 8, "scaleX": 1, "scaleY": 1, "rotation": 0},
+                                 {"frame": 11, "rotation": -10}, {"frame": 14, "rotation": 10},
+                                 {"frame": 17, "rotation": 0},
+                                 {"frame": 20, "alpha": 1},
+                                 {"frame": 25, "alpha": 0.2}])]], frames=25)
+
+# --------------------------------------------------------------------------- the owl
+
+OWL_BROWN, OWL_DARK, OWL_BELLY = "#A0673A", "#6B4423", "#EED7B5"
+
+
+def owl(pose):
+    wings_down = [ellipse(-50, 10, 14, 34, OWL_DARK, OWL_DARK, 2),
+                  ellipse(50, 10, 14, 34, OWL_DARK, OWL_DARK, 2)]
+    wings_up = [d("M -44 0 Q -86 -30 -72 -70 Q -58 -40 -36 -20 Z", OWL_DARK, OWL_DARK, 2),
+                d("M 44 0 Q 86 -30 72 -70 Q 58 -40 36 -20 Z", OWL_DARK, OWL_DARK, 2)]
+    body = [
+        poly([-40, -44, -34, -70, -18, -50], OWL_DARK),
+        poly([40, -44, 34, -70, 18, -50], OWL_DARK),
+        ellipse(0, 0, 48, 58, OWL_BROWN, OWL_DARK, 4),
+        ellipse(0, 18, 30, 34, OWL_BELLY),
+        d("M -14 14 Q -8 20 -2 14 M 2 24 Q 8 30 14 24 M -12 34 Q -6 40 0 34", None, "#C9A57A", 3),
+        poly([-20, 56, -12, 48, -4, 56], "#FF9F1C"), poly([4, 56, 12, 48, 20, 56], "#FF9F1C"),
+    ]
+    if pose == "happy":
+        eyes = [circle(-19, -24, 19, "#FFFFFF", OWL_DARK, 3), circle(19, -24, 19, "#FFFFFF", OWL_DARK, 3),
+                d("M -29 -22 Q -19 -36 -9 -22", None, INK, 5),
+                d("M 9 -22 Q 19 -36 29 -22", None, INK, 5)]
+    elif pose == "sad":
+        eyes = [circle(-19, -24, 19, "#FFFFFF", OWL_DARK, 3), circle(19, -24, 19, "#FFFFFF", OWL_DARK, 3),
+                circle(-17, -18, 8, INK), circle(17, -18, 8, INK),
+                line([-34, -46, -8, -38], OWL_DARK, 5), line([34, -46, 8, -38], OWL_DARK, 5)]
+    else:
+        eyes = [circle(-19, -24, 19, "#FFFFFF", OWL_DARK, 3), circle(19, -24, 19, "#FFFFFF", OWL_DARK, 3),
+                circle(-17, -24, 9, INK), circle(17, -24, 9, INK),
+                circle(-14, -27, 3, "#FFFFFF"), circle(20, -27, 3, "#FFFFFF")]
+    cheeks = [circle(-32, -4, 7, "#F7A1B5"), circle(32, -4, 7, "#F7A1B5")] if pose != "sad" else []
+    if pose == "sad":
+        beak = [poly([-8, -8, 8, -8, 0, 6], "#FF9F1C", "#C76E00", 2)]
+    else:
+        beak = [poly([-9, -10, 9, -10, 0, 4], "#FF9F1C", "#C76E00", 2),
+                d("M -10 6 Q 0 14 10 6", None, "#C76E00", 3)]
+    wings = wings_up if pose == "happy" else wings_down
+    return wings + body + eyes + cheeks + beak
+
+
+symbol("M3_Owl", [[shape(owl("rest"))]])
+symbol("M3_OwlCheer", [[shape(owl("happy"))]])
+symbol("M3_OwlSad", [[shape(owl("sad"))]])
+
+
+def bubble(label, color):
+    return [shape([rrect(-70, -132, 140, 50, 22, "#FFFFFF", color, 4),
+                   poly([-10, -84, 10, -84, 0, -70], "#FFFFFF", color, 3)]),
+            text(label, -70, -124, 140, 40, size=28, color=color)]
+
+
+def reaction():
+    # Labels: "YES" 2..77, "NO" 78..155, "show" 156..161 (frame 161 ends the module).
+    jump = [{"frame": f, "y": (-26 if (f - 2) % 12 == 6 else 0)} for f in range(2, 78, 6)]
+    shake = [{"frame": f, "rotation": (-14 if (f - 78) % 8 == 4 else 14) if f < 126 else 0}
+             for f in range(78, 130, 4)] + [{"frame": 130, "rotation": 0}]
+    dance = [{"frame": 156, "scaleX": 1.1, "scaleY": 1.1, "rotation": -18},
+             {"frame": 157, "rotation": 18, "y": -16}, {"frame": 158, "rotation": -18, "y": 0},
+             {"frame": 159, "rotation": 18, "y": -16, "scaleX": 1.35, "scaleY": 1.35},
+             {"frame": 160, "rotation": -18, "y": 0}, {"frame": 161, "rotation": 0}]
+    confetti = []
+    for i in range(10):
+        a = math.radians(i * 36)
+        confetti.append(poly(star_points(round(84 * math.cos(a), 1), round(84 * math.sin(a), 1), 12, 5),
+                             ["#FFD21F", "#F25C54", "#3B82F6", "#2EB84B"][i % 4]))
+    layers = [
+        [inst("M3_Owl", frames=1),
+         inst("M3_OwlCheer", frames=[2, 77], keys=jump),
+         inst("M3_OwlSad", frames=[78, 155], keys=shake),
+         inst("M3_OwlCheer", frames=[156, 161], keys=dance)],
+        [dict(item, frames=[2, 77]) for item in bubble("Yay!", "#2EB84B")] +
+        [dict(item, frames=[78, 155]) for item in bubble("Hmm…", "#E53935")] +
+        [shape(confetti, frames=[156, 161], keys=[{"frame": 161, "rotation": 60, "scaleX": 1.4,
+                                                   "scaleY": 1.4}])],
+    ]
+    return symbol("Timeline_44", layers, frames=161, labels={"YES": 2, "NO": 78, "show": 156})
+
+
+reaction()
+
+# ---------------------------------------------------------------------------- scenes
+
+
+def background(top, bottom, deco=None):
+    paths = [rect(0, 0, W, H, top), rect(0, 600, W, 168, bottom)]
+    return shape(paths + (deco or []))
+
+
+def title(t, color="#1B2A41"):
+    return [shape([rrect(150, 28, 724, 76, 38, "#FFFFFF", "#FFFFFF", 2, fillAlpha=0.8)]),
+            text(t, 150, 44, 724, 46, size=32, color=color)]
+
+
+def scene1():
+    items = []
+    for i, x in enumerate(COLS3, 1):
+        items.append(inst("M3_Dot", "ADot%d_mc" % i, x, 350))
+        items.append(inst("M3_Dot", "BDot%d_mc" % i, x, 430))
+    pics = []
+    for i, x in enumerate(COLS3, 1):
+        pics.append(inst("M3_Pic", "r%d" % i, x, TOP_Y))
+    for i, x in enumerate(COLS3, 1):
+        pics.append(inst("M3_Pic", "b%d" % i, x, BOT_Y))
+    layers = [
+        [background("#DDF1FF", "#BFE3B4")] + title("Draw a line to the same picture!"),
+        [inst("M3_Highlight", "c1_mc", 0, TOP_Y), inst("M3_Highlight", "c2_mc", 0, BOT_Y)],
+        items,
+        pics,
+        [inst("M3_EraseBtn", "Again_btn", 400, 705),
+         inst("M3_CheckBtn", "yesno_btn", 624, 705),
+         inst("M3_NextBtn", "next_bt", 624, 705, visible=False)],
+    ]
+    return symbol("s1_9", layers)
+
+
+def listen_scene(name, pic_symbol, speaker_symbol, n, question, top, bottom):
+    cols = [170, 398, 626, 854] if n == 4 else [262, 512, 762]
+    pics, spk = [], []
+    for i, x in enumerate(cols, 1):
+        pics.append(inst(pic_symbol, "itm%d_mc" % i, x, 330, scale=1.1))
+        spk.append(inst(speaker_symbol, "snd%d_mc" % i, x, 520))
+    layers = [
+        [background(top, bottom)] + title(question),
+        pics,
+        spk,
+    ]
+    return symbol(name, layers)
+
+
+scene1()
+listen_scene("s2_35", "M3_S2Pic", "M3_Speaker4", 4, "Which animal says moo?", "#E8F8E0", "#BFE3B4")
+listen_scene("s3_38", "M3_S3Pic", "M3_Speaker3", 3, "Which one goes ding dong?", "#FFF6D6", "#F3D9A4")
+listen_scene("s4_41", "M3_S4Pic", "M3_Speaker3", 3, "Which one sounds like rain?", "#E6ECFF", "#C4CFEF")
+
+
+def page_dots(frame):
+    paths = []
+    for i in range(4):
+        cx = 44 + i * 30
+        paths.append(circle(cx, 52, 10, "#FF9F1C" if i + 1 == frame else "#FFFFFF", "#C76E00", 3))
+    return shape(paths, frames=frame)
+
+
+TRANSPARENT = {"mouseEnabled": False, "mouseChildren": False}
+
+symbol("movie02_8", [
+    [inst("s1_9", "Game_mc", frames=1), inst("s2_35", "Game_mc", frames=2),
+     inst("s3_38", "Game_mc", frames=3), inst("s4_41", "Game_mc", frames=4)],
+    [page_dots(f) for f in range(1, 5)],
+    [inst("M3_PrevArrow", "prev", 70, 705), inst("M3_NextArrow", "nex", 954, 705)],
+    [inst("Timeline_44", "reaction", 930, 92, scale=0.9, **TRANSPARENT)],
+    [inst("OO_15", "OO_mc", 512, 384, visible=False, **TRANSPARENT),
+     inst("M3_Cross", "XX_mc", 512, 384, visible=False, **TRANSPARENT)],
+], frames=4)
+
+symbol("M3_Main", [[inst("movie02_8", "GameGroup_mc")]])
+
+# ------------------------------------------------------------------- main timeline
+
+
+def start_page():
+    deco = []
+    for i, (fn, x) in enumerate([(pic_sun, 190), (pic_cow, 400), (pic_bell, 624), (pic_rain, 834)]):
+        deco.append(inst("M3_StartPic%d" % (i + 1), None, x, 380))
+        symbol("M3_StartPic%d" % (i + 1), [[shape(CARD + fn())]])
+    return deco
+
+
+symbol("M3_Root", [
+    [background("#DDF1FF", "#BFE3B4")],
+    [text("Match and Listen", 112, 150, 800, 80, size=64, color="#1D4ED8", frames=1),
+     text("Draw lines between twins, then find the right sound", 112, 240, 800, 40, size=26,
+          color="#1B2A41", bold=False, frames=1)] +
+    [dict(it, frames=1) for it in start_page()] +
+    [inst("M3_StartBtn", "start_btn", 512, 590, frames=1)],
+    [inst("M3_Main", "Main_mc", frames=5)],
+], frames=5, labels={"game1": 2})
+
+# --------------------------------------------------------------------------- sounds
+
+SOUNDS = ["R826003main01", "R826003main02", "R826003main03", "R826003main04",
+          "R826003S2a1", "R826003S2a2", "R826003S2a3", "R826003S2a4",
+          "R826003S3a1", "R826003S3a2", "R826003S3a3",
+          "R826003S4a1", "R826003S4a2", "R826003S4a3",
+          "RSod", "WSod", "RAfter3", "WAfter"]
+
+
+def main():
+    art = {
+        "root": "M3_Root",
+        "sounds": {s: "sounds/%s.ogg" % s for s in SOUNDS},
+        "symbols": SYMBOLS,
+    }
+    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+    with open(OUT, "w", encoding="utf-8") as f:
+        json.dump(art, f, ensure_ascii=False, indent=1, sort_keys=True)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,162 @@
+// Module 3's frame: main timeline, navigator, reaction clip and marks; the class bindings.
+#include "modules/module3/module3.hpp"
+
+#include "runtime/log.hpp"
+#include "runtime/package_abi.hpp"
+#include "runtime/runtime.hpp"
+
+namespace module3 {
+
+std::shared_ptr<rt::Sound> librarySound(std::string_view name) {
+  auto s = rt::Sound::fromLibrary(name);
+  if (!s) rt::logMissingSymbol("sound \"" + std::string(name) + "\" (module 3)");
+  return s;
+}
+
+std::shared_ptr<rt::SoundChannel> playSound(const std::shared_ptr<rt::Sound>& s) {
+  return s ? s->play() : nullptr;
+}
+
+MainTimeline* mainOf(const rt::DisplayObject& obj) {
+  for (auto* p = obj.parent(); p; p = p->parent())
+    if (auto* m = dynamic_cast<MainTimeline*>(p)) return m;
+  return nullptr;
+}
+
+// ----------------------------------------------------------------------- main timeline
+
+MainTimeline::MainTimeline() : contract::ModuleTimeline(kLevel) {
+  expose("Checksound", Checksound);
+  addFrameScript(5, [this] {
+    stop();
+    Checksound = 0;
+  });
+}
+
+void MainTimeline::TimeOff() {
+  if (Checksound == 1) {
+    auto scene = findAs<Scene>("Main_mc.GameGroup_mc.Game_mc");
+    if (scene && scene->channel) scene->channel->stop();
+  } else {
+    Checksound = 0;
+  }
+}
+
+// ------------------------------------------------------------------------------ scenes
+
+rt::ClipPtr Scene::navigatorClip(std::string_view name) const {
+  auto* nav = parent();
+  return nav ? std::dynamic_pointer_cast<rt::Clip>(nav->getChildByName(name)) : nullptr;
+}
+
+void Scene::onTap(rt::DisplayObject* target, std::string_view slot, std::function<void()> fn) {
+  if (!target) {
+    rt::logWarn("module 3: nothing to tap in " + symbolName() + " for " + std::string(slot));
+    return;
+  }
+  target->on(rt::Ev::Tap, slot, [g = guard(), fn = std::move(fn)](rt::Event&) {
+    if (!g.expired()) fn();
+  });
+}
+
+void Scene::showMark(std::string_view name, double x, double y) const {
+  auto mark = navigatorClip(name);
+  if (!mark) return;
+  mark->setVisible(true);
+  mark->setPosition(x, y);
+  mark->gotoAndPlay(1);
+}
+
+// --------------------------------------------------------------------------- navigator
+
+Navigator::Navigator() {
+  addFrameScript(1, [this] {
+    stop();
+    if (auto* m = mainOf(*this)) m->Checksound = 1;
+    rest();
+    arrive(false, true);
+    std::weak_ptr<rt::EventDispatcher> g = weak_from_this();
+    if (auto prev = getChildByName("prev"))
+      prev->on(rt::Ev::Tap, "prevgo", [this, g](rt::Event&) {
+        if (!g.expired()) prevgo();
+      });
+    if (auto nex = getChildByName("nex"))
+      nex->on(rt::Ev::Tap, "nexgo", [this, g](rt::Event&) {
+        if (!g.expired()) nexgo();
+      });
+  });
+  addFrameScript(2, [this] { arrive(true, true); });
+  addFrameScript(3, [this] { arrive(true, true); });
+  addFrameScript(4, [this] { arrive(true, false); });
+}
+
+void Navigator::arrive(bool prevShown, bool nexShown) {
+  stop();
+  if (auto b = getChildByName("prev")) b->setVisible(prevShown);
+  if (auto b = getChildByName("nex")) b->setVisible(nexShown);
+}
+
+void Navigator::rest() {
+  if (auto r = child<rt::Clip>("reaction")) r->gotoAndStop(1);
+  for (const char* name : {"OO_mc", "XX_mc"}) {
+    if (auto m = child<rt::Clip>(name)) {
+      m->gotoAndStop(1);
+      m->setVisible(false);
+    }
+  }
+}
+
+void Navigator::prevgo() {
+  rt::stopAllSounds();
+  prevFrame();
+  rest();
+}
+
+void Navigator::nexgo() {
+  rt::stopAllSounds();
+  nextFrame();
+  rest();
+}
+
+// ---------------------------------------------------------------------- reaction, marks
+
+Reaction::Reaction() {
+  addFrameScript(1, [this] { stop(); });
+  addFrameScript(kYesEnd, [this] { gotoAndStop(1); });
+  addFrameScript(kNoEnd, [this] { gotoAndStop(1); });
+  addFrameScript(kShowEnd, [this] {
+    gotoAndStop(1);
+    auto* m = mainOf(*this);
+    if (!m) {
+      rt::logInfo("module 3: finished outside its main timeline; no treasure to show");
+      return;
+    }
+    m->finish();
+    if (!contract::hostOf(*m)) rt::logInfo("module 3: finished without a host; no treasure to show");
+  });
+}
+
+Mark::Mark(int lastFrame) {
+  // Put to rest on frame 1 by the navigator, a mark stays hidden; played, it shows.
+  addFrameScript(1, [this] {
+    if (isPlaying()) setVisible(true);
+  });
+  addFrameScript(lastFrame, [this] {
+    stop();
+    setVisible(false);
+  });
+}
+
+}  // namespace module3
+
+TAMORELO_PACKAGE_CLASSES(reg) {
+  reg.bind<module3::MainTimeline>("M3_Root");
+  reg.bind<module3::Navigator>("movie02_8");
+  reg.bind<module3::MatchScene>("s1_9");
+  reg.bind<module3::Scene2>("s2_35");
+  reg.bind<module3::Scene3>("s3_38");
+  reg.bind<module3::Scene4>("s4_41");
+  reg.bind<module3::Reaction>("Timeline_44");
+  reg.bind<module3::RightMark>("OO_15");
+  reg.bind<module3::WrongMark>("M3_Cross");
+}

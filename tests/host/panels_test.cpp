@@ -1,0 +1,199 @@
+// The sliding panels, module 1's scroll-bar toggle and the treasure reward.
+#include <algorithm>
+#include <set>
+
+#include "tests/host/host_app.hpp"
+
+namespace hosttest {
+namespace {
+
+TEST(HostTreasure, EachRunDrawsOnePermutationOfTheSevenTreasures) {
+  std::set<std::vector<int>> seen;
+  for (uint64_t seed : {1, 2, 3, 4}) {
+    HostApp app(Boot().withSeed(seed));
+    app.toMap();
+    auto order = app.control->treasureOrder();
+    auto sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    seen.insert(order);
+    // None later: a whole module round leaves it as it was.
+    app.playAndFinish(1);
+    app.tap("Treasure_mc");
+    EXPECT_EQ(app.control->treasureOrder(), order);
+  }
+  EXPECT_GT(seen.size(), 1u);
+}
+
+TEST(HostTreasure, ShowTreasureFadesInTheLevelsTreasureAndOpensThePagePanel) {
+  HostApp app(stored(3));
+  app.toMap();
+  app.playAndFinish(3);  // ShowTreasure(4)
+  auto t = app.clip("Treasure_mc");
+  EXPECT_TRUE(t->visible());
+  EXPECT_EQ(t->currentFrame(), app.control->treasureOrder()[2]);
+  EXPECT_FALSE(t->isPlaying());
+  EXPECT_TRUE(app.clip("Treasure_mc.Box_mc")->isPlaying());
+  EXPECT_EQ(app.clip("Treasure_mc.Box_mc")->currentFrame(), 2);
+  EXPECT_EQ(app.fromTop(t.get()), 3);
+  EXPECT_EQ(app.fromTop("ldr"), 4);
+  EXPECT_DOUBLE_EQ(t->alpha(), 0.0);
+  EXPECT_FALSE(app.clip("PageUI_mc.Panel_mc.ScorllBar_mc")->visible());
+
+  app.h.advance(500);
+  EXPECT_GT(t->alpha(), 0.3);
+  EXPECT_LT(t->alpha(), 1.0);
+  app.h.advance(600);
+  EXPECT_DOUBLE_EQ(t->alpha(), 1.0);
+  auto page = app.clip("PageUI_mc");
+  EXPECT_EQ(page->currentFrame(), 12);
+  EXPECT_FALSE(page->isPlaying());
+  EXPECT_EQ(app.clip("PageUI_mc.Panel_mc.Arrow_mc")->currentFrame(), 2);
+  auto box = app.clip("Treasure_mc.Box_mc");
+  EXPECT_EQ(box->currentFrame(), box->totalFrames());  // the lid stays open
+
+  // A tap on the treasure hides the page panel at once and goes home.
+  app.tap("Treasure_mc");
+  EXPECT_FALSE(page->visible());
+  EXPECT_EQ(page->currentFrame(), 1);
+  EXPECT_FALSE(t->visible());
+  EXPECT_FALSE(app.control->slotInUse());
+}
+
+TEST(HostPanels, APanelSlidesOpenIn11FramesAndRollsBackOneFrameAtATime) {
+  HostApp app;
+  app.toMap();
+  app.tapLevel(1);
+  ASSERT_TRUE(app.waitModule(1));
+  auto page = app.clip("PageUI_mc");
+  auto arrow = app.clip("PageUI_mc.Panel_mc.Arrow_mc");
+  app.tap("PageUI_mc.Panel_mc.Arrow_mc");
+  app.h.frames(10);
+  EXPECT_EQ(page->currentFrame(), 11);
+  app.tap("PageUI_mc.Panel_mc.Arrow_mc");  // moving: nothing
+  app.h.frames(1);
+  EXPECT_EQ(page->currentFrame(), 12);
+  EXPECT_FALSE(page->isPlaying());
+  EXPECT_EQ(arrow->currentFrame(), 2);
+
+  app.tap("PageUI_mc.Panel_mc.Arrow_mc");
+  for (int f = 11; f >= 1; --f) {
+    app.h.frames(1);
+    ASSERT_EQ(page->currentFrame(), f);
+    EXPECT_EQ(arrow->currentFrame(), f == 1 ? 1 : 2);
+  }
+  app.h.frames(3);
+  EXPECT_EQ(page->currentFrame(), 1);
+  EXPECT_TRUE(page->visible());
+  EXPECT_TRUE(app.control->slotInUse());
+}
+
+TEST(HostPanels, TheMapPanelResetsItsOwnArrowWhenClosed) {
+  HostApp app;
+  app.toMap();
+  auto panel = app.clip("MainUI_mc");
+  auto arrow = app.clip("MainUI_mc.Panel_mc.Arrow_mc");
+  EXPECT_TRUE(panel->visible());
+  EXPECT_TRUE(panel->buttonMode());
+  app.tap("MainUI_mc.Panel_mc.Arrow_mc");
+  app.h.frames(11);
+  EXPECT_EQ(panel->currentFrame(), 12);
+  EXPECT_EQ(arrow->currentFrame(), 2);
+  app.tap("MainUI_mc.Panel_mc.Arrow_mc");
+  app.h.frames(11);
+  EXPECT_EQ(panel->currentFrame(), 1);
+  EXPECT_EQ(arrow->currentFrame(), 1);
+}
+
+TEST(HostPanels, HomeOnTheOpenPagePanelHidesItOnlyOnceRolledBack) {
+  HostApp app;
+  app.toMap();
+  app.tapLevel(1);
+  ASSERT_TRUE(app.waitModule(1));
+  app.api->PageUIChange();
+  EXPECT_TRUE(app.clip("PageUI_mc.Panel_mc.ScorllBar_mc")->visible());
+  app.leaveByHome();
+  auto page = app.clip("PageUI_mc");
+  EXPECT_FALSE(app.control->slotInUse());
+  for (int f = 11; f >= 2; --f) {
+    app.h.frames(1);
+    ASSERT_EQ(page->currentFrame(), f);
+    EXPECT_TRUE(page->visible());
+  }
+  app.h.frames(1);
+  EXPECT_EQ(page->currentFrame(), 1);
+  EXPECT_FALSE(page->visible());
+  EXPECT_FALSE(app.clip("PageUI_mc.Panel_mc.ScorllBar_mc")->visible());
+  EXPECT_TRUE(app.clip("MainUI_mc")->visible());
+}
+
+// Home tapped while the panel still slides open: it must not stay open on the map.
+TEST(HostPanels, HomeWhileThePanelSlidesOpenStillClearsItFromTheMap) {
+  HostApp app;
+  app.toMap();
+  app.playAndFinish(1);  // the treasure opens the page panel
+  app.h.frames(9);
+  auto page = app.clip("PageUI_mc");
+  ASSERT_EQ(page->currentFrame(), 11);
+  app.tap("PageUI_mc.Panel_mc.Home_mc");
+  EXPECT_FALSE(app.control->slotInUse());
+  app.h.frames(30);
+  EXPECT_EQ(page->currentFrame(), 1);
+  EXPECT_FALSE(page->visible());
+}
+
+// Opening a module again while the last one's panel still rolls back keeps the new panel.
+TEST(HostPanels, ANewModuleKeepsItsPagePanelDuringTheLastRollBack) {
+  HostApp app;
+  app.toMap();
+  app.tapLevel(1);
+  ASSERT_TRUE(app.waitModule(1));
+  app.leaveByHome();
+  app.h.frames(2);
+  app.tapLevel(1);
+  ASSERT_TRUE(app.control->slotInUse());
+  app.h.frames(20);
+  EXPECT_TRUE(app.clip("PageUI_mc")->visible());
+  EXPECT_EQ(app.clip("PageUI_mc")->currentFrame(), 1);
+}
+
+TEST(HostPanels, TheScrollButtonMovesModule1sBarUpAndDownAgain) {
+  HostApp app;
+  app.toMap();
+  app.tapLevel(1);
+  ASSERT_TRUE(app.waitModule(1));
+  // What module 1 does when its story starts.
+  auto bar = app.module()->find("Main_mc.Movie_mc.bar");
+  ASSERT_NE(bar, nullptr);
+  double y0 = bar->y();
+  bar->setY(y0 + 200);
+  app.api->ScrollVisible = "ShowScroll";
+  app.api->PageUIChange();
+  EXPECT_EQ(app.clip("PageUI_mc.Panel_mc.Arrow_mc")->currentFrame(), 3);
+  EXPECT_EQ(app.clip("PageUI_mc")->currentFrame(), 1);
+
+  auto openPanel = [&] {
+    app.tap("PageUI_mc.Panel_mc.Arrow_mc");
+    app.h.frames(11);
+  };
+  openPanel();
+  app.tap("PageUI_mc.Panel_mc.ScorllBar_mc");  // up, 2 s, elastic; the panel rolls back too
+  EXPECT_EQ(app.text("ScrollVisible"), "HideScroll");
+  app.h.advance(1000);
+  EXPECT_NE(bar->y(), y0);
+  app.h.advance(1100);
+  EXPECT_NEAR(bar->y(), y0, 0.01);
+  EXPECT_EQ(app.clip("PageUI_mc")->currentFrame(), 1);
+
+  openPanel();
+  app.tap("PageUI_mc.Panel_mc.ScorllBar_mc");  // down, 1 s, regular
+  EXPECT_EQ(app.text("ScrollVisible"), "ShowScroll");
+  app.h.advance(500);
+  EXPECT_GT(bar->y(), y0 + 100);
+  EXPECT_LT(bar->y(), y0 + 200);
+  app.h.advance(600);
+  EXPECT_NEAR(bar->y(), y0 + 200, 0.01);
+}
+
+}  // namespace
+}  // namespace hosttest
