@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -252,16 +253,26 @@ BENCHMARK(BM_TreeFullRedraw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_RawCairo)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_TreeOneObjectMoves)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps each run's time per iteration so the summary can compare them.
+// Keeps each benchmark's time per iteration (the median when repeated) for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        ms[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the run's unit: ms
+    for (const auto& r : runs) {
+      if (r.error_occurred) continue;
+      std::string key = r.run_name.function_name;
+      if (!r.run_name.args.empty()) key += "/" + r.run_name.args;
+      double t = r.GetAdjustedRealTime();  // in the run's unit: ms
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        ms[key] = t;
+        medians.insert(key);
+      } else if (r.run_type == Run::RT_Iteration && !medians.count(key)) {
+        ms[key] = t;
+      }
+    }
   }
   std::map<std::string, double> ms;
+  std::set<std::string> medians;
 };
 
 }  // namespace
@@ -274,9 +285,8 @@ int main(int argc, char** argv) {
     auto it = rep.ms.find(n);
     return it == rep.ms.end() ? -1.0 : it->second;
   };
-  double tree = get("BM_TreeFullRedraw/1/min_time:1.000"),
-         uncached = get("BM_TreeFullRedraw/0/min_time:1.000"), raw = get("BM_RawCairo/min_time:1.000"),
-         moves = get("BM_TreeOneObjectMoves/min_time:1.000");
+  double tree = get("BM_TreeFullRedraw/1"), uncached = get("BM_TreeFullRedraw/0"),
+         raw = get("BM_RawCairo"), moves = get("BM_TreeOneObjectMoves");
   std::printf("\nfull redraw, 200 shapes + 20 texts + 10 filtered, 1024x768:\n");
   if (tree > 0) std::printf("  tree + CairoRenderer:             %7.3f ms/frame (target <= 4)\n", tree);
   if (uncached > 0) std::printf("  same, shapes drawn afresh:        %7.3f ms/frame\n", uncached);

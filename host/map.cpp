@@ -15,7 +15,7 @@ int storedTextPass(const std::shared_ptr<rt::Store>& store) {
   if (!store) return 0;
   auto v = store->getInt("TextPass");
   if (!v) return 0;
-  return static_cast<int>(std::clamp<int64_t>(*v, -1, 1000));
+  return static_cast<int>(std::clamp<int64_t>(*v, -1000000, 1000000));
 }
 
 // Frame 0 of the tables stands for frame 1.

@@ -43,6 +43,11 @@ rt::Rect ownDrawnBounds(const rt::DisplayObject& obj, const rt::Matrix& m) {
     bool has = false;
     local = obj.localBounds(&has);
     if (!has) return {};
+    if (auto* t = dynamic_cast<const rt::TextField*>(&obj)) {
+      // Text centred in a box too small for it spills over; allow a line each way.
+      double s = std::isfinite(t->format().size) ? std::clamp(t->format().size, 0.0, 1000.0) : 0;
+      local = {local.x - s / 2, local.y - s, local.width + s, local.height + 2 * s};
+    }
   }
   rt::Rect r = m.applyRect(local);
   if (!finiteRect(r) || r.width < 0 || r.height < 0) return {};

@@ -55,7 +55,8 @@ class DamageTracker {
 };
 
 // The target-pixel area an object's own drawing covers under `m` (children not included),
-// rounded out to whole pixels with a pixel of margin; empty when it draws nothing.
+// rounded out to whole pixels with a pixel of margin; empty when it draws nothing. Text gets
+// room to spill out of its box.
 rt::Rect ownDrawnBounds(const rt::DisplayObject& obj, const rt::Matrix& m);
 
 }  // namespace render

@@ -52,8 +52,64 @@ def line(points, stroke, width=4, **kw):
     return path("line", list(points), None, stroke, width, **kw)
 
 
+def flatten(text, steps=10):
+    """An SVG-like path (M, L, Q, C, Z; absolute) as polygons and polylines, for curves
+    drawn as short straight pieces: [("poly" | "line", [x1, y1, ...]), ...]."""
+    toks = text.replace(",", " ").split()
+    out, pts, cmd, i = [], [], None, 0
+
+    def end(closed):
+        nonlocal pts
+        if len(pts) >= 4:
+            out.append(("poly" if closed else "line", [round(v, 2) for v in pts]))
+        pts = []
+
+    def nums(n):
+        nonlocal i
+        v = [float(t) for t in toks[i:i + n]]
+        i += n
+        return v
+
+    while i < len(toks):
+        t = toks[i]
+        if t.isalpha():
+            cmd = t.upper()
+            i += 1
+            if cmd == "Z":
+                end(True)
+            continue
+        if cmd == "M":
+            end(False)
+            pts = nums(2)
+            cmd = "L"
+        elif cmd == "L":
+            pts += nums(2)
+        elif cmd == "Q":
+            x0, y0 = pts[-2], pts[-1]
+            cx, cy, x, y = nums(4)
+            for k in range(1, steps + 1):
+                u = k / steps
+                pts += [(1 - u) ** 2 * x0 + 2 * (1 - u) * u * cx + u * u * x,
+                        (1 - u) ** 2 * y0 + 2 * (1 - u) * u * cy + u * u * y]
+        elif cmd == "C":
+            x0, y0 = pts[-2], pts[-1]
+            c1x, c1y, c2x, c2y, x, y = nums(6)
+            for k in range(1, steps + 1):
+                u = k / steps
+                a, b, c, e = (1 - u) ** 3, 3 * (1 - u) ** 2 * u, 3 * (1 - u) * u * u, u ** 3
+                pts += [a * x0 + b * c1x + c * c2x + e * x, a * y0 + b * c1y + c * c2y + e * y]
+        else:
+            raise ValueError("path must start with M: " + text)
+    end(False)
+    return out
+
+
 def d(text, fill=None, stroke=None, width=None, **kw):
-    return path("d", text, fill, stroke, width, **kw)
+    parts = [{geom: pts} for geom, pts in flatten(text)]
+    if len(parts) == 1:
+        (geom, pts), = parts[0].items()
+        return path(geom, pts, fill, stroke, width, **kw)
+    return path("parts", parts, fill, stroke, width, **kw)
 
 
 def shape(paths, frames=None, **kw):
@@ -442,11 +498,11 @@ def bubble(label, color):
 
 def reaction():
     # Labels: "YES" 2..77, "NO" 78..155, "show" 156..161 (frame 161 ends the module).
-    jump = [{"frame": f, "y": (-26 if (f - 2) % 12 == 6 else 0)} for f in range(2, 78, 6)]
-    shake = [{"frame": f, "rotation": (-14 if (f - 78) % 8 == 4 else 14) if f < 126 else 0}
-             for f in range(78, 130, 4)] + [{"frame": 130, "rotation": 0}]
-    dance = [{"frame": 156, "scaleX": 1.1, "scaleY": 1.1, "rotation": -18},
-             {"frame": 157, "rotation": 18, "y": -16}, {"frame": 158, "rotation": -18, "y": 0},
+    # Keys follow the first frame of their span; the item's own values are the first key.
+    jump = [{"frame": f, "y": (-26 if (f - 2) % 12 == 6 else 0)} for f in range(8, 78, 6)]
+    shake = [{"frame": f, "rotation": (14 if (f - 78) % 8 == 4 else -14) if f < 126 else 0}
+             for f in range(82, 130, 4)]
+    dance = [{"frame": 157, "rotation": 18, "y": -16}, {"frame": 158, "rotation": -18, "y": 0},
              {"frame": 159, "rotation": 18, "y": -16, "scaleX": 1.35, "scaleY": 1.35},
              {"frame": 160, "rotation": -18, "y": 0}, {"frame": 161, "rotation": 0}]
     confetti = []
@@ -457,8 +513,8 @@ def reaction():
     layers = [
         [inst("M3_Owl", frames=1),
          inst("M3_OwlCheer", frames=[2, 77], keys=jump),
-         inst("M3_OwlSad", frames=[78, 155], keys=shake),
-         inst("M3_OwlCheer", frames=[156, 161], keys=dance)],
+         inst("M3_OwlSad", frames=[78, 155], rotation=-14, keys=shake),
+         inst("M3_OwlCheer", frames=[156, 161], scale=1.1, rotation=-18, keys=dance)],
         [dict(item, frames=[2, 77]) for item in bubble("Yay!", "#2EB84B")] +
         [dict(item, frames=[78, 155]) for item in bubble("Hmm…", "#E53935")] +
         [shape(confetti, frames=[156, 161], keys=[{"frame": 161, "rotation": 60, "scaleX": 1.4,

@@ -44,6 +44,14 @@ void MainTimeline::TimeOff() {
 
 // ------------------------------------------------------------------------------ scenes
 
+Scene::Scene() {
+  // The sound in `channel` by name ("" when none) and whether it still sounds.
+  expose("channel", [this] {
+    return rt::Value(channel && channel->data() ? channel->data()->name : std::string());
+  });
+  expose("channelPlaying", [this] { return rt::Value(channel && channel->playing()); });
+}
+
 rt::ClipPtr Scene::navigatorClip(std::string_view name) const {
   auto* nav = parent();
   return nav ? std::dynamic_pointer_cast<rt::Clip>(nav->getChildByName(name)) : nullptr;

@@ -37,6 +37,7 @@ MainTimeline* mainOf(const rt::DisplayObject& obj);
 // reaction clip and marks.
 class Scene : public rt::Clip {
  public:
+  Scene();
   std::shared_ptr<rt::SoundChannel> channel;
 
  protected:

@@ -117,10 +117,12 @@ class Player : public rt::Clip {
     if (auto story = mv()) story->stop();
   }
 
-  // mv's last frame.
+  // mv's last frame. The pause button goes too: it lies over the play button's place and
+  // would take its taps.
   void storyEnd() {
     if (auto story = mv()) story->stop();
     setShown(barPart("barplay"), true);
+    setShown(barPart("barstop"), false);
     if (auto* r = root()) r->storyEnded();
   }
 

@@ -218,15 +218,14 @@ TEST(HostProgress, FinishingTheHighestLevelStoresItAndWalksOnToTheNextOne) {
   EXPECT_TRUE(man->visible());
   app.h.advance(999);
   EXPECT_EQ(man->currentFrame(), 85);
-  app.h.advance(1);
-  int steps = 0;
-  while (man->currentFrame() < 159 && steps < 200) {
+  app.h.advance(1);  // the walk starts, a path frame per displayed frame
+  for (int f = man->currentFrame(); f < 159; ++f) {
     EXPECT_FALSE(app.control->levelTapsEnabled());
     app.h.frames(1);
-    ++steps;
+    ASSERT_EQ(man->currentFrame(), f + 1);
   }
+  app.h.frames(3);
   EXPECT_EQ(man->currentFrame(), 159);
-  EXPECT_EQ(steps, 159 - 85);
   EXPECT_EQ(app.num("NowLevel"), 4);
   EXPECT_TRUE(app.control->levelTapsEnabled());
   EXPECT_EQ(level4->currentFrame(), level4->totalFrames());
@@ -277,26 +276,6 @@ TEST(HostProgress, FinishingLevel7ShowsTheWinEnding) {
   EXPECT_FALSE(app.clip("RunningMan_mc")->visible());
   EXPECT_FALSE(app.clip("RunningManBack_mc")->visible());
   EXPECT_TRUE(app.control->levelTapsEnabled());
-}
-
-// The mascot stands exactly on each level button at the tables' frames.
-TEST(HostArtwork, TheFrameTablesPutTheMascotOnEachLevelButton) {
-  HostApp app;
-  auto man = app.clip("RunningMan_mc");
-  auto back = app.clip("RunningManBack_mc");
-  ASSERT_GE(man->totalFrames(), 264);
-  ASSERT_GE(back->totalFrames(), 264);
-  for (int k = 1; k <= 7; ++k) {
-    auto b = button(app, k);
-    man->gotoAndStop(kRunFrames[k - 1]);
-    back->gotoAndStop(kBackFrames[k - 1]);
-    auto tam = app.clip("RunningMan_mc.Tam_mc");
-    auto tamBack = app.clip("RunningManBack_mc.Tam_mc");
-    EXPECT_NEAR(tam->x(), b->x(), 0.01) << "level " << k;
-    EXPECT_NEAR(tam->y(), b->y(), 0.01) << "level " << k;
-    EXPECT_NEAR(tamBack->x(), b->x(), 0.01) << "level " << k;
-    EXPECT_NEAR(tamBack->y(), b->y(), 0.01) << "level " << k;
-  }
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST(HostModuleSlot, TheSameLevelTwiceLoadsTwoFreshCopies) {
   app.playAndFinish(2);
   std::weak_ptr<rt::Clip> first = app.module();
   app.tap("Treasure_mc");
-  app.h.advance(1500);  // the unlock walk to level 3
+  app.h.advance(3000);  // the unlock walk to level 3
   ASSERT_EQ(app.num("NowLevel"), 3);
   app.tapLevel(2);
   ASSERT_TRUE(app.waitModule());

@@ -68,10 +68,13 @@ TEST(HostPanels, APanelSlidesOpenIn11FramesAndRollsBackOneFrameAtATime) {
   auto page = app.clip("PageUI_mc");
   auto arrow = app.clip("PageUI_mc.Panel_mc.Arrow_mc");
   app.tap("PageUI_mc.Panel_mc.Arrow_mc");
-  app.h.frames(10);
+  EXPECT_EQ(page->currentFrame(), 2);
+  app.h.frames(9);
   EXPECT_EQ(page->currentFrame(), 11);
   app.tap("PageUI_mc.Panel_mc.Arrow_mc");  // moving: nothing
   app.h.frames(1);
+  EXPECT_EQ(page->currentFrame(), 12);
+  app.h.frames(2);
   EXPECT_EQ(page->currentFrame(), 12);
   EXPECT_FALSE(page->isPlaying());
   EXPECT_EQ(arrow->currentFrame(), 2);

@@ -27,8 +27,9 @@ TEST(HostStartup, SetUpLeavesTheMapCoveredWithTheOpeningOnTop) {
   EXPECT_TRUE(app.h.services().awake);
   EXPECT_TRUE(app.h.runtime().sounds().mixer().ambient());
 
-  // The opening's loader is the topmost child; the cover hides the map.
-  EXPECT_EQ(app.fromTop("Openldr"), 0);
+  // The opening's loader lies on top, under the hidden badge; the cover hides the map.
+  EXPECT_EQ(app.fromTop("levelNum_mc"), 0);
+  EXPECT_EQ(app.fromTop("Openldr"), 1);
   EXPECT_TRUE(app.clip("Cover_mc")->visible());
   EXPECT_DOUBLE_EQ(app.clip("Cover_mc")->alpha(), 1.0);
   EXPECT_FALSE(app.clip("levelNum_mc")->visible());
@@ -92,8 +93,7 @@ TEST(HostStartup, AMissingOpeningStartsTheMapAtOnce) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::path app_dir = TAMORELO_APP_DIR;
-  fs::create_symlink(app_dir / "host.so", dir / "host.so");
-  fs::create_directory_symlink(app_dir / "assets", dir / "assets");
+  fs::copy_file(app_dir / "host.so", dir / "host.so");  // packages load from inside the app folder only
   {
     HostApp app(Boot().inApp(dir.string()));
     app.h.frames(2);
@@ -112,7 +112,7 @@ TEST(HostQuitDialog, BackDuringTheOpeningShowsTheDialogAboveItAndNoLetsItGoOn) {
   auto top = std::dynamic_pointer_cast<rt::Container>(app.root->getChildAt(app.root->numChildren() - 1));
   ASSERT_NE(top, nullptr);
   ASSERT_NE(top->findAs<rt::Clip>("Yes_mc"), nullptr);
-  EXPECT_EQ(app.fromTop("Openldr"), 1);
+  EXPECT_EQ(app.fromTop("Openldr"), 2);
 
   // A second press brings the same dialog to the top again.
   app.root->addChild(app.root->getChildByName("Cover_mc"));

@@ -433,7 +433,11 @@ TEST(Incremental, RedrawOfTheDamageMatchesAFullRedraw) {
   group->addChild(rect(20, 20, 30, 30, 0x444444));
   auto c = rect(0, 0, 25, 25, 0xFFFF00, 1, "c");
   c->setPosition(240, 20);
-  for (auto& o : std::vector<rt::DisplayPtr>{a, b, glow, group, c}) stage->addChild(o);
+  auto label = std::make_shared<rt::TextField>();
+  label->setBox(80, 16);  // smaller than its text: it spills over
+  label->setText("Score 10");
+  label->setPosition(110, 150);
+  for (auto& o : std::vector<rt::DisplayPtr>{a, b, glow, group, c, label}) stage->addChild(o);
 
   Image img(300, 200);
   CairoRenderer r(img.surface());
@@ -454,6 +458,7 @@ TEST(Incremental, RedrawOfTheDamageMatchesAFullRedraw) {
       [&] { glow->setFilters({rt::BlurFilter{20, 20, 2}}); },
       [&] { stage->setChildIndex(b.get(), 0); },          // b goes below a
       [&] { b->setVisible(false); },
+      [&] { label->setText("Score 2000"); },
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     steps[i]();
@@ -508,7 +513,7 @@ TEST(ShapeCache, PicturesMatchDrawingAfresh) {
       Image ref(300, 200);
       fresh.setTarget(ref.surface());
       fresh.renderFrame(*stage, {}, 0xFFFFFF);
-      EXPECT_LE(maxDiff(img, ref), 2) << what << ", frame " << frame;
+      EXPECT_LE(maxDiff(img, ref), 1) << what << ", frame " << frame;
     }
   };
   check("still");

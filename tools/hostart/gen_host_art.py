@@ -77,8 +77,63 @@ def line(pts, **s):
     return style({"line": [r2(v) for p in pts for v in p]}, **s)
 
 
+def flatten_d(d):
+    """Subpaths of an SVG-like path (M, L, Q, C, Z; absolute) as point lists, curves sampled
+    finely; gives [(points, closed)]."""
+    toks = d.replace(",", " ").split()
+    subs, pts, i, cmd = [], [], 0, None
+
+    def num():
+        nonlocal i
+        v = float(toks[i])
+        i += 1
+        return v
+
+    while i < len(toks):
+        if toks[i].isalpha():
+            cmd = toks[i].upper()
+            i += 1
+            if cmd == "Z":
+                subs.append((pts, True))
+                pts = []
+                continue
+        if cmd == "M":
+            if pts:
+                subs.append((pts, False))
+            pts = [(num(), num())]
+            cmd = "L"
+        elif cmd == "L":
+            pts.append((num(), num()))
+        elif cmd in ("Q", "C"):
+            ctrl = [(num(), num()) for _ in range(2 if cmd == "Q" else 3)]
+            p0 = pts[-1]
+            ctl = [p0] + ctrl
+            length = sum(math.dist(a, b) for a, b in zip(ctl, ctl[1:]))
+            n = max(6, int(length / 5))
+            for k in range(1, n + 1):
+                t = k / n
+                if cmd == "Q":
+                    u = 1 - t
+                    pts.append((u * u * p0[0] + 2 * u * t * ctrl[0][0] + t * t * ctrl[1][0],
+                                u * u * p0[1] + 2 * u * t * ctrl[0][1] + t * t * ctrl[1][1]))
+                else:
+                    pts.append(bez((p0, ctrl[0], ctrl[1], ctrl[2]), t))
+        else:
+            raise ValueError("path command %r in %r" % (cmd, d))
+    if pts:
+        subs.append((pts, False))
+    return subs
+
+
 def dpath(d, **s):
-    return style({"d": d}, **s)
+    """A curved path, drawn as fine polygons and polylines (the artwork's plainest geometry)."""
+    geoms = []
+    for pts, closed in flatten_d(d):
+        flat = [r2(v) for p in pts for v in p]
+        geoms.append({"poly": flat} if closed or s.get("fill") else {"line": flat})
+    if len(geoms) == 1:
+        return style(geoms[0], **s)
+    return style({"parts": geoms}, **s)
 
 
 def parts(geoms, **s):
@@ -210,8 +265,10 @@ def tam_paths(arms=True):
     return p
 
 
-def tam_symbols(prefix):
-    """`<prefix>Body` (still) and `<prefix>` (12 frames: stands on frame 1, hops when playing)."""
+def tam_symbols(prefix, feet=-40):
+    """`<prefix>Body` (still) and `<prefix>` (12 frames: stands on frame 1, hops when playing).
+    The walker's origin is the point it stands at (a level button's centre); its feet are
+    `feet` above it, on the button's top edge, so the button's number stays in view."""
     body = sym(1, [[shape(*tam_paths())]])
     hop = [
         {"frame": 1, "y": 0, "scaleX": 1, "scaleY": 1},
@@ -222,8 +279,10 @@ def tam_symbols(prefix):
         {"frame": 11, "y": 0, "scaleX": 1.1, "scaleY": 0.9},
         {"frame": 12, "y": 0, "scaleX": 1, "scaleY": 1},
     ]
-    shadow = [{"frame": k["frame"], "scaleX": 1 + k["y"] / 60, "scaleY": 1 + k["y"] / 60,
-               "alpha": 1 + k["y"] / 40} for k in hop]
+    shadow = [{"frame": k["frame"], "x": 0, "y": feet, "scaleX": 1 + k["y"] / 60,
+               "scaleY": 1 + k["y"] / 60, "alpha": 1 + k["y"] / 40} for k in hop]
+    for k in hop:
+        k["x"], k["y"] = 0, k["y"] + feet
     walker = sym(12, [
         [shape(ellipse(0, 0, 50, 12, fill="#000000", fa=0.22), frames=[1, 12], keys=shadow)],
         [inst(prefix + "Body", frames=[1, 12], keys=hop)],
@@ -654,13 +713,13 @@ def treasure_symbols():
         a = math.radians(i * 22.5)
         b, c = a - 0.09, a + 0.09
         rays.append(poly([(0, 0), (300 * math.cos(b), 300 * math.sin(b)), (300 * math.cos(c), 300 * math.sin(c))],
-                         fill="#FFF3B0", fa=0.35))
+                         fill="#FFE082", fa=0.3))
     syms["TreasureRays"] = sym(180, [[shape(*rays, frames=[1, 180], keys=[
         {"frame": 1, "rotation": 0}, {"frame": 180, "rotation": 22.5 * 179 / 180}])]])
     layers = [
         [shape(rect(-W / 2, -H / 2, W, H, fill="#1B1035", fa=0.62), frames=[1, 7])],
         [inst("TreasureRays", x=0, y=-40, frames=[1, 7])],
-        [shape(*paths, frames=k + 1, x=0, y=-95, scale=0.9) for k, paths in enumerate(treasures())],
+        [shape(*paths, frames=k + 1, x=0, y=-105, scale=1.25) for k, paths in enumerate(treasures())],
         [inst("Chest", name="Box_mc", x=0, y=110, frames=[1, 7])],
         [text("Tap the treasure!", 0, 250, 600, 34, frames=[1, 7])],
     ]
@@ -724,8 +783,8 @@ def notice_symbols():
                    buttonMode=True, mouseChildren=False)
     check = [line([(-70, 0), (-55, 16), (-30, -16)], stroke="#FFFFFF", sw=8)]
     cross = [line([(-70, -16), (-38, 16)], stroke="#FFFFFF", sw=8), line([(-38, -16), (-70, 16)], stroke="#FFFFFF", sw=8)]
-    syms["YesButton"] = big_button("Yes", "#EF6C57", "#B23B2A", check)
-    syms["NoButton"] = big_button("No", "#43A047", "#2E7D32", cross)
+    syms["YesButton"] = big_button("Yes", "#43A047", "#2E7D32", check)
+    syms["NoButton"] = big_button("No", "#EF6C57", "#B23B2A", cross)
     syms["CloseApp"] = sym(1, [
         [shape(rect(0, 0, W, H, fill="#000000", fa=0.5),
                rrect(cx - 300, cy - 200, 600, 400, 40, fill="#FFF8E7", stroke="#7E57C2", sw=8))],
@@ -858,13 +917,14 @@ OPENING_MAIN_FRAMES = 126
 def opening_art():
     syms = {}
     # The waving mascot: body without arms, one arm resting, one waving.
-    syms["OpeningArm"] = sym(1, [[shape(ellipse(0, -10, 13, 24, fill=TAM_BODY, stroke=TAM_LINE, sw=2.5))]])
+    # An arm hangs down from its shoulder (the symbol's origin); rotated, it swings.
+    syms["OpeningArm"] = sym(1, [[shape(ellipse(0, 11, 13, 24, fill=TAM_BODY, stroke=TAM_LINE, sw=2.5))]])
     syms["OpeningWave"] = sym(16, [
-        [inst("OpeningArm", x=-31, y=-36, rotation=20)],
+        [inst("OpeningArm", x=-28, y=-40, rotation=25)],
+        [inst("OpeningArm", x=28, y=-44, frames=[1, 16], keys=[
+            {"frame": 1, "rotation": -120}, {"frame": 5, "rotation": -165}, {"frame": 9, "rotation": -120},
+            {"frame": 13, "rotation": -165}, {"frame": 16, "rotation": -135}])],
         [shape(*tam_paths(arms=False))],
-        [inst("OpeningArm", x=31, y=-40, frames=[1, 16], keys=[
-            {"frame": 1, "rotation": -20}, {"frame": 5, "rotation": -70}, {"frame": 9, "rotation": -20},
-            {"frame": 13, "rotation": -70}, {"frame": 16, "rotation": -35}])],
     ])
     stars = []
     for i in range(22):
@@ -886,7 +946,13 @@ def opening_art():
     letters = "Tamorelo"
     colors = ["#FF5A5F", "#FF9F1C", "#FFD23F", "#2DBE7E", "#1FB5C9", "#3A86FF", "#9B5DE5", "#FF6F91"]
     letter_items = []
-    x0 = W / 2 - (len(letters) - 1) * 46
+    # Letter centres from rough bold-sans advances, so the word reads evenly spaced.
+    adv = {"T": 0.64, "a": 0.64, "m": 0.98, "o": 0.64, "r": 0.47, "e": 0.62, "l": 0.33}
+    widths = [adv[ch] * 96 + 10 for ch in letters]
+    centres, x = [], W / 2 - sum(widths) / 2
+    for wd in widths:
+        centres.append(x + wd / 2)
+        x += wd
     for i, ch in enumerate(letters):
         name = "OpeningLetter%d" % i
         syms[name] = sym(1, [[text(ch, 2, 3, 110, 96, color="#3A2266"), text(ch, 0, 0, 110, 96, color=colors[i])]])
@@ -894,14 +960,14 @@ def opening_art():
         keys = []
         for f in (start, start + 4, start + 8):
             s = pop_scale(f, start, 1.35, (4, 8))
-            keys.append({"frame": f, "x": x0 + i * 92, "y": 250, "scaleX": s, "scaleY": s,
+            keys.append({"frame": f, "x": centres[i], "y": 250, "scaleX": s, "scaleY": s,
                          "alpha": 0 if f == start else 1})
         # A little bounce, letter after letter, once the title stands.
         b = 70 + i * 3
         keys += [{"frame": b, "y": 250}, {"frame": b + 5, "y": 232}, {"frame": b + 10, "y": 250}]
         for k in keys[3:]:
-            k.update({"x": x0 + i * 92, "scaleX": 1, "scaleY": 1, "alpha": 1})
-        letter_items.append(inst(name, x=x0 + i * 92, y=250, frames=[start, OPENING_ANIM_FRAMES], keys=keys))
+            k.update({"x": centres[i], "scaleX": 1, "scaleY": 1, "alpha": 1})
+        letter_items.append(inst(name, x=centres[i], y=250, frames=[start, OPENING_ANIM_FRAMES], keys=keys))
     tam = inst("OpeningWave", x=W / 2, y=-60, frames=[1, OPENING_ANIM_FRAMES], scale=1.6, keys=[
         {"frame": 1, "x": W / 2, "y": 900, "scaleX": 1.6, "scaleY": 1.6},
         {"frame": 14, "x": W / 2, "y": 560, "scaleX": 1.6, "scaleY": 1.6},
@@ -927,6 +993,33 @@ def opening_art():
     return {"root": "OpeningMain", "symbols": syms}
 
 
+def normalize(art):
+    """Keys start after an item's first frame: a key on that frame becomes the item's own
+    values."""
+    for sym_def in art["symbols"].values():
+        for layer in sym_def["layers"]:
+            for it in layer:
+                keys = it.get("keys")
+                if not keys:
+                    continue
+                fr = it.get("frames", 1)
+                first = fr if isinstance(fr, int) else fr[0]
+                if keys[0]["frame"] < first:
+                    raise ValueError("key before its item's span: %r" % it)
+                if keys[0]["frame"] == first:
+                    k0 = keys.pop(0)
+                    if "scaleX" in k0 or "scaleY" in k0:
+                        sc = it.pop("scale", 1)
+                        it.setdefault("scaleX", sc)
+                        it.setdefault("scaleY", sc)
+                    for f, v in k0.items():
+                        if f != "frame":
+                            it[f] = v
+                if not keys:
+                    del it["keys"]
+    return art
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
@@ -940,8 +1033,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap.add_argument("--root", default=os.path.normpath(os.path.join(here, "..", "..")))
     args = ap.parse_args()
-    write(os.path.join(args.root, "host", "art", "host.json"), host_art())
-    write(os.path.join(args.root, "host", "opening", "opening.json"), opening_art())
+    write(os.path.join(args.root, "host", "art", "host.json"), normalize(host_art()))
+    write(os.path.join(args.root, "host", "opening", "opening.json"), normalize(opening_art()))
 
 
 if __name__ == "__main__":

@@ -619,8 +619,8 @@ def story1_art():
                 rect(0, -9, 600, 18, "#FFC93C")])],
         [inst("S1_Unplayed", name="Color_mc", x=0, y=0)],
         [inst("S1_Knob", name="point", x=0, y=0)],
-        [inst("S1_BarPlay", name="barplay", x=-110, y=0, visible=False),
-         inst("S1_BarStop", name="barstop", x=-110, y=0, visible=False)]])
+        [inst("S1_BarStop", name="barstop", x=-110, y=0, visible=False),
+         inst("S1_BarPlay", name="barplay", x=-110, y=0, visible=False)]])
     s["S1_Player"] = sym(layers=[[inst("S1_Story", name="mv")],
                                  [inst("S1_BigPlay", name="barplay2", x=512, y=410)],
                                  [inst("S1_Bar", name="bar", x=284, y=690)]])
