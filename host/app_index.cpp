@@ -80,8 +80,11 @@ void AppIndex::setup() {
   Ad_code = platform::readAppId(rt::Runtime::current().options().appDir);
   Ad_file = "/Adimg.php?code=";
 
+  // Named after their symbols so that play scripts can reach them.
   closeApp_ = rt::library().make("CloseApp", true);
+  if (closeApp_) closeApp_->setName("CloseApp");
   ADMc = rt::library().make("AD_Bg", true);
+  if (ADMc) ADMc->setName("ADMc");
 
   rt::app().setAmbientAudio();
   auto& a = rt::app();

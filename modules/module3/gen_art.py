@@ -296,15 +296,15 @@ def pic_bell():
 
 def pic_drum():
     zig = []
-    for i in range(6):
+    for i in range(5):
         x0 = -50 + i * 20
         zig += [x0, -18, x0 + 10, 30]
-    zig += [70, -18]
+    zig += [50, -18]
     return [
         line([-58, -70, -6, -30], "#8B5A2B", 8), line([58, -70, 6, -30], "#8B5A2B", 8),
         circle(-58, -70, 8, "#F4E9C8", "#8B5A2B", 3), circle(58, -70, 8, "#F4E9C8", "#8B5A2B", 3),
         d("M -60 -22 L -60 40 Q 0 66 60 40 L 60 -22 Z", "#D8343A", "#8E1B20", 4),
-        line(zig[:-2], "#FFD21F", 4),
+        line(zig, "#FFD21F", 4),
         ellipse(0, -22, 60, 18, "#F3E6D0", "#8E1B20", 4),
         d("M -60 36 Q 0 62 60 36", None, "#FFD21F", 6),
     ]
@@ -334,14 +334,14 @@ def cloud(fill, stroke, dy=0):
 
 
 def drop(x, y):
-    return d("M %d %d Q %d %d %d %d Q %d %d %d %d Z" % (x, y - 14, x + 9, y + 2, x, y + 8,
-                                                   x - 9, y + 2, x, y - 14),
+    return d("M %d %d Q %d %d %d %d Q %d %d %d %d Z" % (x, y - 18, x + 12, y + 3, x, y + 10,
+                                                   x - 12, y + 3, x, y - 18),
              "#3A8FE8", "#1F5FA8", 2)
 
 
 def pic_rain():
-    return cloud("#B8C6D6", "#6B7E93") + [drop(-36, 44), drop(-8, 56), drop(20, 42), drop(44, 58),
-                                            drop(-50, 66), drop(6, 70)]
+    return cloud("#B8C6D6", "#6B7E93", -8) + [drop(-40, 36), drop(-4, 50), drop(32, 36),
+                                                drop(-26, 62), drop(14, 64), drop(48, 58)]
 
 
 def pic_wind():
@@ -491,9 +491,16 @@ symbol("M3_OwlSad", [[shape(owl("sad"))]])
 
 
 def bubble(label, color):
-    return [shape([rrect(-70, -132, 140, 50, 22, "#FFFFFF", color, 4),
-                   poly([-10, -84, 10, -84, 0, -70], "#FFFFFF", color, 3)]),
-            text(label, -70, -124, 140, 40, size=28, color=color)]
+    # Below the owl: it sits in the top corner of the stage.
+    return [shape([poly([-10, 82, 10, 82, 0, 64], "#FFFFFF", color, 3),
+                   rrect(-70, 80, 140, 50, 22, "#FFFFFF", color, 4),
+                   rect(-9, 78, 18, 6, "#FFFFFF")]),
+            text(label, -70, 86, 140, 40, size=28, color=color)]
+
+
+REACTION_X, REACTION_Y, REACTION_SCALE = 930, 92, 0.9
+SHOW_X = round((W / 2 - REACTION_X) / REACTION_SCALE)
+SHOW_Y = round((H / 2 - REACTION_Y) / REACTION_SCALE)
 
 
 def reaction():
@@ -502,23 +509,26 @@ def reaction():
     jump = [{"frame": f, "y": (-26 if (f - 2) % 12 == 6 else 0)} for f in range(8, 78, 6)]
     shake = [{"frame": f, "rotation": (14 if (f - 78) % 8 == 4 else -14) if f < 126 else 0}
              for f in range(82, 130, 4)]
-    dance = [{"frame": 157, "rotation": 18, "y": -16}, {"frame": 158, "rotation": -18, "y": 0},
-             {"frame": 159, "rotation": 18, "y": -16, "scaleX": 1.35, "scaleY": 1.35},
-             {"frame": 160, "rotation": -18, "y": 0}, {"frame": 161, "rotation": 0}]
+    # The finale dances in the middle of the stage (the clip stands at 930, 92, scale 0.9).
+    cx, cy = SHOW_X, SHOW_Y
+    dance = [{"frame": 157, "rotation": 14, "y": cy - 30}, {"frame": 158, "rotation": -14, "y": cy},
+             {"frame": 159, "rotation": 14, "y": cy - 30, "scaleX": 2.5, "scaleY": 2.5},
+             {"frame": 160, "rotation": -14, "y": cy}, {"frame": 161, "rotation": 0}]
     confetti = []
     for i in range(10):
         a = math.radians(i * 36)
-        confetti.append(poly(star_points(round(84 * math.cos(a), 1), round(84 * math.sin(a), 1), 12, 5),
+        confetti.append(poly(star_points(round(90 * math.cos(a), 1), round(90 * math.sin(a), 1), 12, 5),
                              ["#FFD21F", "#F25C54", "#3B82F6", "#2EB84B"][i % 4]))
     layers = [
         [inst("M3_Owl", frames=1),
          inst("M3_OwlCheer", frames=[2, 77], keys=jump),
          inst("M3_OwlSad", frames=[78, 155], rotation=-14, keys=shake),
-         inst("M3_OwlCheer", frames=[156, 161], scale=1.1, rotation=-18, keys=dance)],
+         inst("M3_OwlCheer", x=SHOW_X, y=SHOW_Y, frames=[156, 161], scale=2.2, rotation=-14,
+              keys=dance)],
         [dict(item, frames=[2, 77]) for item in bubble("Yay!", "#2EB84B")] +
         [dict(item, frames=[78, 155]) for item in bubble("Hmm…", "#E53935")] +
-        [shape(confetti, frames=[156, 161], keys=[{"frame": 161, "rotation": 60, "scaleX": 1.4,
-                                                   "scaleY": 1.4}])],
+        [shape(confetti, x=SHOW_X, y=SHOW_Y, frames=[156, 161], scale=2.2,
+               keys=[{"frame": 161, "rotation": 60, "scaleX": 3, "scaleY": 3}])],
     ]
     return symbol("Timeline_44", layers, frames=161, labels={"YES": 2, "NO": 78, "show": 156})
 
@@ -595,7 +605,7 @@ symbol("movie02_8", [
      inst("s3_38", "Game_mc", frames=3), inst("s4_41", "Game_mc", frames=4)],
     [page_dots(f) for f in range(1, 5)],
     [inst("M3_PrevArrow", "prev", 70, 705), inst("M3_NextArrow", "nex", 954, 705)],
-    [inst("Timeline_44", "reaction", 930, 92, scale=0.9, **TRANSPARENT)],
+    [inst("Timeline_44", "reaction", REACTION_X, REACTION_Y, scale=REACTION_SCALE, **TRANSPARENT)],
     [inst("OO_15", "OO_mc", 512, 384, visible=False, **TRANSPARENT),
      inst("M3_Cross", "XX_mc", 512, 384, visible=False, **TRANSPARENT)],
 ], frames=4)
@@ -607,16 +617,16 @@ symbol("M3_Main", [[inst("movie02_8", "GameGroup_mc")]])
 
 def start_page():
     deco = []
-    for i, (fn, x) in enumerate([(pic_sun, 190), (pic_cow, 400), (pic_bell, 624), (pic_rain, 834)]):
-        deco.append(inst("M3_StartPic%d" % (i + 1), None, x, 380))
+    for i, (fn, x) in enumerate([(pic_sun, 206), (pic_cow, 410), (pic_bell, 614), (pic_rain, 818)]):
+        deco.append(inst("M3_StartPic%d" % (i + 1), None, x, 410))
         symbol("M3_StartPic%d" % (i + 1), [[shape(CARD + fn())]])
     return deco
 
 
 symbol("M3_Root", [
     [background("#DDF1FF", "#BFE3B4")],
-    [text("Match and Listen", 112, 150, 800, 80, size=64, color="#1D4ED8", frames=1),
-     text("Draw lines between twins, then find the right sound", 112, 240, 800, 40, size=26,
+    [text("Match and Listen", 112, 110, 800, 80, size=64, color="#1D4ED8", frames=1),
+     text("Draw lines between twins, then find the right sound", 112, 200, 800, 40, size=26,
           color="#1B2A41", bold=False, frames=1)] +
     [dict(it, frames=1) for it in start_page()] +
     [inst("M3_StartBtn", "start_btn", 512, 590, frames=1)],

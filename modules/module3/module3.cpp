@@ -121,7 +121,6 @@ void Navigator::prevgo() {
 }
 
 void Navigator::nexgo() {
-  rt::stopAllSounds();
   nextFrame();
   rest();
 }

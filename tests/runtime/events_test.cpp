@@ -176,3 +176,39 @@ TEST(HitTests, BoundingBoxAgainstExactShape) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Containers, StackingNamesAndCoordinates) {
+  Harness h;
+  auto root = std::make_shared<Sprite>();
+  root->setPosition(100, 50);
+  root->setScale(2);
+  h.stage().addChild(root);
+  auto a = box(0, 0, 10, 10, "twin");
+  auto b = box(20, 0, 10, 10, "twin");
+  auto c = box(40, 0, 10, 10, "c");
+  root->addChild(a);
+  root->addChild(b);
+  root->addChild(c);
+  EXPECT_EQ(root->getChildByName("twin"), a);  // the first of that name
+  root->addChild(a);  // already there: moves to the top
+  EXPECT_EQ(root->getChildIndex(a.get()), 2);
+  EXPECT_EQ(root->numChildren(), 3);
+  EXPECT_EQ(root->getChildByName("twin"), b);
+  Point g = c->localToGlobal({5, 5});
+  EXPECT_DOUBLE_EQ(g.x, 100 + (40 + 5) * 2);
+  EXPECT_DOUBLE_EQ(g.y, 50 + 5 * 2);
+  Point l = c->globalToLocal(g);
+  EXPECT_NEAR(l.x, 5, 1e-9);
+  Rect r = c->getBounds(nullptr);
+  EXPECT_DOUBLE_EQ(r.x, 180);
+  EXPECT_DOUBLE_EQ(r.width, 20);
+  Rect inRoot = c->getBounds(root.get());
+  EXPECT_DOUBLE_EQ(inRoot.x, 40);
+  EXPECT_FALSE(root->addChild(root));  // never its own child
+  EXPECT_TRUE(root->find("c"));
+  EXPECT_FALSE(root->find("c.nothing"));
+}
+
+}  // namespace
