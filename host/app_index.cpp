@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/app_descriptor.hpp"
+#include "platform/settings.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 
@@ -78,6 +79,7 @@ void AppIndex::setup() {
 
   // The application identifier goes with the promotional-picture request.
   Ad_code = platform::readAppId(rt::Runtime::current().options().appDir);
+  Ad_server = platform::settings().adServer;
   Ad_file = "/Adimg.php?code=";
 
   // Named after their symbols so that play scripts can reach them.

@@ -99,6 +99,11 @@ void AppIndex::BackHome() {
   } else {
     ShowLock(0);
   }
+  // Only 0 and the levels 2 to 8 are results; anything else must not reach the store.
+  if (LockOpenNum < 0 || LockOpenNum > LevelTotal + 1) {
+    rt::logWarn("host: module result " + std::to_string(LockOpenNum) + " is not a level; taking 0");
+    ShowLock(0);
+  }
   progressUpdate();
   ldr->off(rt::Ev::Complete, "onLoaderComplete");
   ldr->off(rt::Ev::Error, "onLoaderError");

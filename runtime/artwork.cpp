@@ -6,7 +6,6 @@
 #include <limits>
 #include <cstdlib>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -82,57 +81,53 @@ std::vector<double> numbers(const json& j, const Ctx& c, const std::string& fiel
 
 // The small path language of "d": M, L, Q, C, Z with absolute coordinates.
 void parseD(const std::string& d, Graphics& g, const Ctx& c, const std::string& field) {
-  std::istringstream in(d);
   std::vector<double> args;
   char cmd = 0;
-  auto need = [&](size_t n) {
-    if (args.size() != n) fail(c.sym, field, std::string("command ") + cmd + " takes " +
-                                                 std::to_string(n) + " numbers");
-  };
+  bool open = false;  // a command is waiting for its numbers
   auto flush = [&] {
+    size_t want = cmd == 'M' || cmd == 'L' ? 2 : cmd == 'Q' ? 4 : cmd == 'C' ? 6 : 0;
+    if (args.size() != want)
+      fail(c.sym, field, std::string("command ") + cmd + " takes " + std::to_string(want) + " numbers");
     switch (cmd) {
-      case 0: break;
-      case 'M': need(2); g.moveTo(args[0], args[1]); break;
-      case 'L': need(2); g.lineTo(args[0], args[1]); break;
-      case 'Q': need(4); g.curveTo(args[0], args[1], args[2], args[3]); break;
-      case 'C': need(6); g.cubicCurveTo(args[0], args[1], args[2], args[3], args[4], args[5]); break;
-      case 'Z': need(0); g.closePath(); break;
+      case 'M': g.moveTo(args[0], args[1]); break;
+      case 'L': g.lineTo(args[0], args[1]); break;
+      case 'Q': g.curveTo(args[0], args[1], args[2], args[3]); break;
+      case 'C': g.cubicCurveTo(args[0], args[1], args[2], args[3], args[4], args[5]); break;
+      case 'Z': g.closePath(); break;
       default: fail(c.sym, field, std::string("unknown path command ") + cmd);
     }
     args.clear();
+    open = false;
   };
-  std::string tok;
-  while (in >> tok) {
-    size_t pos = 0;
-    while (pos < tok.size()) {
-      char ch = tok[pos];
-      if (std::isalpha(static_cast<unsigned char>(ch))) {
-        flush();
-        cmd = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        ++pos;
-        continue;
-      }
-      if (ch == ',') {
-        ++pos;
-        continue;
-      }
-      const char* start = tok.c_str() + pos;
-      char* end = nullptr;
-      double v = std::strtod(start, &end);
-      if (end == start) fail(c.sym, field, "bad number in path");
-      args.push_back(v);
-      pos += static_cast<size_t>(end - start);
-      if (cmd == 0) fail(c.sym, field, "path must start with a command");
-      // Repeated coordinates after M/L/Q/C continue the same command.
-      size_t want = cmd == 'M' || cmd == 'L' ? 2 : cmd == 'Q' ? 4 : cmd == 'C' ? 6 : 0;
-      if (want && args.size() == want) {
-        char keep = cmd == 'M' ? 'L' : cmd;
-        flush();
-        cmd = keep;
-      }
+  size_t pos = 0;
+  while (pos < d.size()) {
+    char ch = d[pos];
+    if (std::isspace(static_cast<unsigned char>(ch)) || ch == ',') {
+      ++pos;
+      continue;
+    }
+    if (std::isalpha(static_cast<unsigned char>(ch))) {
+      if (open) flush();
+      cmd = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      open = true;
+      ++pos;
+      continue;
+    }
+    const char* start = d.c_str() + pos;
+    char* end = nullptr;
+    double v = std::strtod(start, &end);
+    if (end == start) fail(c.sym, field, "bad number in path");
+    if (cmd == 0 || cmd == 'Z') fail(c.sym, field, "numbers without a command");
+    pos += static_cast<size_t>(end - start);
+    args.push_back(v);
+    open = true;
+    size_t want = cmd == 'M' || cmd == 'L' ? 2 : cmd == 'Q' ? 4 : 6;
+    if (args.size() == want) {
+      flush();
+      if (cmd == 'M') cmd = 'L';  // more pairs after a move draw lines
     }
   }
-  flush();
+  if (open) flush();
 }
 
 void geometry(const json& p, Graphics& g, const Ctx& c, const std::string& field) {

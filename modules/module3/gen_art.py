@@ -492,13 +492,13 @@ symbol("M3_OwlSad", [[shape(owl("sad"))]])
 
 def bubble(label, color):
     # Below the owl: it sits in the top corner of the stage.
-    return [shape([poly([-10, 82, 10, 82, 0, 64], "#FFFFFF", color, 3),
-                   rrect(-70, 80, 140, 50, 22, "#FFFFFF", color, 4),
-                   rect(-9, 78, 18, 6, "#FFFFFF")]),
-            text(label, -70, 86, 140, 40, size=28, color=color)]
+    return [shape([poly([-10, 66, 10, 66, 0, 52], "#FFFFFF", color, 3),
+                   rrect(-62, 64, 124, 40, 18, "#FFFFFF", color, 4),
+                   rect(-9, 62, 18, 6, "#FFFFFF")]),
+            text(label, -62, 68, 124, 34, size=24, color=color)]
 
 
-REACTION_X, REACTION_Y, REACTION_SCALE = 930, 92, 0.9
+REACTION_X, REACTION_Y, REACTION_SCALE = 818, 76, 0.85
 SHOW_X = round((W / 2 - REACTION_X) / REACTION_SCALE)
 SHOW_Y = round((H / 2 - REACTION_Y) / REACTION_SCALE)
 
@@ -506,10 +506,10 @@ SHOW_Y = round((H / 2 - REACTION_Y) / REACTION_SCALE)
 def reaction():
     # Labels: "YES" 2..77, "NO" 78..155, "show" 156..161 (frame 161 ends the module).
     # Keys follow the first frame of their span; the item's own values are the first key.
-    jump = [{"frame": f, "y": (-26 if (f - 2) % 12 == 6 else 0)} for f in range(8, 78, 6)]
+    jump = [{"frame": f, "y": (-12 if (f - 2) % 12 == 6 else 0)} for f in range(8, 78, 6)]
     shake = [{"frame": f, "rotation": (14 if (f - 78) % 8 == 4 else -14) if f < 126 else 0}
              for f in range(82, 130, 4)]
-    # The finale dances in the middle of the stage (the clip stands at 930, 92, scale 0.9).
+    # The finale dances in the middle of the stage, wherever the clip stands.
     cx, cy = SHOW_X, SHOW_Y
     dance = [{"frame": 157, "rotation": 14, "y": cy - 30}, {"frame": 158, "rotation": -14, "y": cy},
              {"frame": 159, "rotation": 14, "y": cy - 30, "scaleX": 2.5, "scaleY": 2.5},
@@ -543,9 +543,14 @@ def background(top, bottom, deco=None):
     return shape(paths + (deco or []))
 
 
+# The host keeps the top-left corner (level badge) and the right edge (page panel tab);
+# the title, the page dots and the owl share the rest of the top strip.
+TITLE_X, TITLE_W = 170, 570
+
+
 def title(t, color="#1B2A41"):
-    return [shape([rrect(150, 28, 724, 76, 38, "#FFFFFF", "#FFFFFF", 2, fillAlpha=0.8)]),
-            text(t, 150, 44, 724, 46, size=32, color=color)]
+    return [shape([rrect(TITLE_X, 28, TITLE_W, 72, 36, "#FFFFFF", "#FFFFFF", 2, fillAlpha=0.8)]),
+            text(t, TITLE_X, 44, TITLE_W, 44, size=29, color=color)]
 
 
 def scene1():
@@ -593,8 +598,8 @@ listen_scene("s4_41", "M3_S4Pic", "M3_Speaker3", 3, "Which one sounds like rain?
 def page_dots(frame):
     paths = []
     for i in range(4):
-        cx = 44 + i * 30
-        paths.append(circle(cx, 52, 10, "#FF9F1C" if i + 1 == frame else "#FFFFFF", "#C76E00", 3))
+        cx = TITLE_X + TITLE_W / 2 - 45 + i * 30
+        paths.append(circle(cx, 120, 9, "#FF9F1C" if i + 1 == frame else "#FFFFFF", "#C76E00", 3))
     return shape(paths, frames=frame)
 
 

@@ -121,6 +121,7 @@ void Navigator::prevgo() {
 }
 
 void Navigator::nexgo() {
+  rt::stopAllSounds();
   nextFrame();
   rest();
 }

@@ -25,6 +25,7 @@ class Root : public story::StoryTimeline {
   Root() : StoryTimeline(1) {
     expose("CheckFrameTime", [this] { return rt::Value(static_cast<double>(CheckFrameTime)); });
   }
+  // Unloading leaves timers running; a checker must not outlive the module it checks.
   ~Root() override { rt::clearInterval(CheckFrameTime); }
   void TimeOff() override { rt::clearInterval(CheckFrameTime); }
 

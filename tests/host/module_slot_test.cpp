@@ -179,6 +179,20 @@ TEST(HostModuleSlot, TheDefaultModuleFilesAreTheLevelPackages) {
   EXPECT_TRUE(app.control->levelTapsEnabled());
 }
 
+TEST(HostModuleSlot, AResultThatIsNoLevelNeverReachesTheStore) {
+  HostApp app(stored(3));
+  app.toMap();
+  app.tapLevel(3);
+  ASSERT_TRUE(app.waitModule());
+  auto* m = dynamic_cast<contract::Module*>(app.module().get());
+  ASSERT_NE(m, nullptr);
+  m->LockLevelChangeNum = 42;
+  app.leaveByHome();
+  EXPECT_EQ(app.num("LockOpenNum"), 0);
+  EXPECT_EQ(app.storedOnDisk(), 3);
+  EXPECT_TRUE(app.control->levelTapsEnabled());
+}
+
 TEST(HostModuleSlot, CallsFromAModuleAfterItWasLeftChangeNothing) {
   HostApp app;
   app.toMap();

@@ -79,6 +79,22 @@ TEST(Library, FirstDefinitionWinsAndMissesAreLogged) {
   EXPECT_NE(h.logLines()[0].find("Nope"), std::string::npos);
 }
 
+TEST(Artwork, PathsInTheSmallPathLanguage) {
+  std::string err;
+  auto defs = parseArtwork(R"({"symbols":{"A":{"layers":[[{"shape":[
+      {"d":"M 0 0 L 100 0 L 100,100 Q 50 150 0 100 Z M 20 20 L 80 20 80 80 20 80 Z",
+       "fill":"#FF0000","evenOdd":true}]}]]}}})",
+                           "ok.json", "p", nullptr, err);
+  ASSERT_TRUE(defs) << err;
+  const auto& g = *defs->clips[0]->placements[0].graphics;
+  EXPECT_TRUE(g.hitTest(10, 10));
+  EXPECT_FALSE(g.hitTest(50, 50));  // the even-odd hole
+  EXPECT_TRUE(g.hitTest(50, 120));  // under the curve
+  EXPECT_FALSE(parseArtwork(R"({"symbols":{"A":{"layers":[[{"shape":[{"d":"M 0 0 L 5","fill":"#FF0000"}]}]]}}})",
+                            "bad.json", "p", nullptr, err));
+  EXPECT_NE(err.find("command L takes 2 numbers"), std::string::npos) << err;
+}
+
 TEST(Artwork, MalformedFilesFailWholeNamingFileSymbolAndField) {
   struct Case {
     const char* json;

@@ -352,16 +352,38 @@ TEST_F(Story1, LeavingMidStoryStopsEverything) {
   EXPECT_TRUE(host->treasures.empty());
 }
 
-TEST_F(Story1, UnloadedWithoutTimeOffTheCheckerStopsItself) {
+// The checker stops itself once the player is gone, however it went, with no TimeOff.
+enum class Gone { Unloaded, UnloadedButHeld, ScreenLeft };
+
+class Story1Gone : public Story1, public ::testing::WithParamInterface<Gone> {};
+
+TEST_P(Story1Gone, CheckerStopsItself) {
   toStory();
   h.tap(*part("barplay2"));
   h.advance(700);
-  loader->unloadAndStop();
-  root.reset();
-  module = nullptr;
+  EXPECT_EQ(timers(), 1u);
+  rt::ClipPtr held;
+  switch (GetParam()) {
+    case Gone::Unloaded:
+      loader->unloadAndStop();
+      root.reset();
+      module = nullptr;
+      break;
+    case Gone::UnloadedButHeld:  // someone still holds the player, off the stage
+      held = player();
+      loader->unloadAndStop();
+      break;
+    case Gone::ScreenLeft:  // the main timeline lives on, the player does not
+      main()->gotoAndStop(1);
+      ASSERT_FALSE(player());
+      break;
+  }
   h.advance(600);
   EXPECT_EQ(timers(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, Story1Gone,
+                         ::testing::Values(Gone::Unloaded, Gone::UnloadedButHeld, Gone::ScreenLeft));
 
 TEST_F(Story1, LeavingDuringADragEndsIt) {
   toStory();

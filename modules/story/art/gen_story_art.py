@@ -737,7 +737,7 @@ def seed(awake=False):
 
 def soil_bg(sky="#9FD8FF", sky2="#CFEFFF"):
     ps = [rect(0, 0, 1024, GROUND, sky), rect(0, 280, 1024, GROUND - 280, sky2),
-          rect(0, GROUND, 1024, 768 - GROUND, "#8D5A3B"),
+          rect(0, GROUND, 1024, 768 - GROUND, "#8D5A3B"), rect(0, GROUND, 1024, 26, "#5DB245"),
           dpath(f"M 0 {GROUND} Q 256 {GROUND - 18} 512 {GROUND} Q 768 {GROUND + 18} 1024 {GROUND} L 1024 {GROUND + 26} "
                 f"L 0 {GROUND + 26} Z", "#5DB245"),
           rect(0, 620, 1024, 148, "#7A4A2E")]
@@ -842,10 +842,10 @@ def story2_art():
     mid += [inst("S2_SeedAwake", [a, b], x=seed_x, y=seed_y, scale=1.6,
                  keys=[{"frame": a, "rotation": 0, "scaleX": 1.6, "scaleY": 1.6}, {"frame": a + 15, "rotation": -10},
                        {"frame": a + 30, "rotation": 10}, {"frame": a + 45, "rotation": 0}]),
-            inst("S2_Leaf", [grow1, b], x=seed_x + 4, y=seed_y - 300, scale=0.02,
-                 keys=[{"frame": grow1, "scaleX": 0.02, "scaleY": 0.02}, {"frame": grow1 + 40, "scaleX": 1.2, "scaleY": 1.2}]),
-            inst("S2_Leaf", [grow1, b], x=seed_x - 4, y=seed_y - 300, scale=0.02,
-                 keys=[{"frame": grow1, "scaleX": -0.02, "scaleY": 0.02}, {"frame": grow1 + 40, "scaleX": -1.2, "scaleY": 1.2}])]
+            inst("S2_Leaf", [grow1, b], x=seed_x + 4, y=seed_y - 290, scale=0.02,
+                 keys=[{"frame": grow1, "scaleX": 0.02, "scaleY": 0.02}, {"frame": grow1 + 40, "scaleX": 1.7, "scaleY": 1.7}]),
+            inst("S2_Leaf", [grow1, b], x=seed_x - 4, y=seed_y - 290, scale=0.02,
+                 keys=[{"frame": grow1, "scaleX": -0.02, "scaleY": 0.02}, {"frame": grow1 + 40, "scaleX": -1.7, "scaleY": 1.7}])]
 
     # 4: the sunflower sways and smiles at the sun; "The end!" near the close.
     a, b = spans[3]
