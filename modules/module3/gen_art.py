@@ -470,7 +470,8 @@ def owl(pose):
     elif pose == "sad":
         eyes = [circle(-19, -24, 19, "#FFFFFF", OWL_DARK, 3), circle(19, -24, 19, "#FFFFFF", OWL_DARK, 3),
                 circle(-17, -18, 8, INK), circle(17, -18, 8, INK),
-                line([-34, -46, -8, -38], OWL_DARK, 5), line([34, -46, 8, -38], OWL_DARK, 5)]
+                # Inner ends raised: a worried look, not a cross one.
+                line([-34, -40, -10, -50], OWL_DARK, 5), line([34, -40, 10, -50], OWL_DARK, 5)]
     else:
         eyes = [circle(-19, -24, 19, "#FFFFFF", OWL_DARK, 3), circle(19, -24, 19, "#FFFFFF", OWL_DARK, 3),
                 circle(-17, -24, 9, INK), circle(17, -24, 9, INK),
