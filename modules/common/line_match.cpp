@@ -94,9 +94,15 @@ void LineMatch::ShowSubject() {
 
 void LineMatch::startDraw(rt::DisplayObject& pressed) {
   auto [row, n] = identify(&pressed);
-  if (n == 0) return;
+  rt::Stage* st = pressed.stage();
+  if (n == 0 || !st) return;
   if (alive_.expired()) alive_ = scene_.weak_from_this();
-  if (dragging_) endFollowing();
+  // A release that went unheard (stopped on its way to the stage) ends the old drag here.
+  if (dragging_) {
+    resetHighlights();
+    dropBand();
+    endFollowing();
+  }
 
   StartX = static_cast<int>(pressed.x());
   StartY = static_cast<int>(pressed.y());
@@ -108,8 +114,6 @@ void LineMatch::startDraw(rt::DisplayObject& pressed) {
   if (row == Row::Top) num = A_ans;
   highlight(row, temp + 1);
 
-  rt::Stage* st = pressed.stage();
-  if (!st) return;
   auto stage = st->shared_from_this();
   stage_ = stage;
   dragging_ = true;

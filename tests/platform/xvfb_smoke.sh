@@ -45,6 +45,9 @@ done
 [ -s "$work/display" ] || fail "Xvfb gave no display number"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 export SDL_AUDIODRIVER=dummy
+# SDL's own software renderer: Mesa's software GL keeps allocations until exit that the
+# leak checker cannot trace (they come from generated code), and our drawing is the same.
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export XDG_DATA_HOME="$work/xdg"
 # The session bus library keeps its state until exit; every other leak still fails the test.
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_window.supp"
