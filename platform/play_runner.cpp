@@ -310,7 +310,7 @@ std::optional<rt::Value> Runner::operand(const Operand& o, std::string& why) con
   return read(*o.ref, why);
 }
 
-std::optional<double> Runner::soundPosition(const rt::VirtualMixer::Record& r, size_t) const {
+double Runner::soundPosition(const rt::VirtualMixer::Record& r) const {
   double end = r.stoppedAt >= 0 ? r.stoppedAt : rt_.now();
   double elapsed = std::max(0.0, end - r.startedAt);
   double length = 0;
@@ -393,7 +393,7 @@ bool Runner::holds(const Cond& c, std::string& found) const {
       }
       auto want = operand(c.value, found);
       if (!want) return false;
-      double have = c.what == "volume" ? recs[index].volume : *soundPosition(recs[index], index);
+      double have = c.what == "volume" ? recs[index].volume : soundPosition(recs[index]);
       found = "sound " + c.sound + " " + c.what + " is " + num(have);
       return compare(have, c.op, *want);
     }

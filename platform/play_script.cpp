@@ -8,10 +8,16 @@
 #include <filesystem>
 
 #include "runtime/store.hpp"
+#include "runtime/time.hpp"
 
 namespace platform::play {
 
 namespace {
+
+// Nested filters (a filter whose value is a path with a filter...) are read recursively.
+constexpr int kMaxFilterDepth = 8;
+// A script that waits longer than a day of virtual time has a typo, not a plan.
+constexpr double kMaxWaitMs = 24.0 * 3600 * 1000;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -65,7 +71,10 @@ bool splitWords(std::string_view line, std::vector<std::string>& words, std::str
       if (c == '"') {
         quoted = true;
       } else if (c == '[') {
-        ++depth;
+        if (++depth > kMaxFilterDepth) {
+          err = "filters nested too deep";
+          return false;
+        }
       } else if (c == ']') {
         if (depth == 0) {
           err = "']' without '['";
@@ -276,6 +285,10 @@ bool parseMs(std::string_view w, double& ms, std::string& err) {
     err = quoteWord(w) + " is not a time in ms";
     return false;
   }
+  if (ms > kMaxWaitMs) {
+    err = quoteWord(w) + " ms is more than a day";
+    return false;
+  }
   return true;
 }
 
@@ -471,6 +484,8 @@ std::optional<Command> parseLine(std::string_view line, std::string& err) {
       err = "usage: frames N";
     } else if (!parseInt(w[1], f) || f < 1) {
       err = quoteWord(w[1]) + " is not a number of frames (1 or more)";
+    } else if (f > kMaxWaitMs / 1000 * rt::kFrameRate) {
+      err = quoteWord(w[1]) + " frames are more than a day";
     }
     c.number = f;
   } else if (cmd == "tap" || cmd == "press" || cmd == "move" || cmd == "release") {

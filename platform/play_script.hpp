@@ -152,7 +152,8 @@ class Runner {
   void advanceTo(double t);
   void frames(int n);
   std::optional<rt::Value> operand(const Operand& o, std::string& why) const;
-  std::optional<double> soundPosition(const rt::VirtualMixer::Record& r, size_t index) const;
+  // Where a playback is (or was when it stopped), in ms into the sound.
+  double soundPosition(const rt::VirtualMixer::Record& r) const;
   std::ostream& out() const;
 
   rt::Runtime& rt_;
