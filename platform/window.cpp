@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/boot.hpp"
@@ -199,6 +200,13 @@ int runWindow(const Settings& s) {
   SdlSession sdl;
   if (!sdl.ok) {
     std::cerr << "tamorelo: cannot start the display: " << SDL_GetError() << "\n";
+    return 1;
+  }
+  // With no display SDL falls back to drawing nowhere; only run that way when asked to.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+    std::cerr << "tamorelo: no display to open a window on; to run without one: "
+                 "tamorelo --headless --play FILE\n";
     return 1;
   }
   auto window = std::make_unique<Window>();

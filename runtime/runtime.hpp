@@ -111,7 +111,7 @@ class Runtime {
   // callbacks, then tweens.
   void tick();
   uint64_t frames() const { return tick_; }
-  double nextFrameDue() const { return frameTime(tick_ + 1); }
+  double nextFrameDue() const { return frameTime(tick_ + tickBase_ + 1); }
   void runPosted();
 
   // Registers a package's symbols and classes (first definition wins).
