@@ -35,9 +35,10 @@ std::vector<T> randomOrder(std::vector<T> pool, Random& r = rng()) {
   return out;
 }
 
-// Take out the element at a drawn index.
+// Take out the element at a drawn index; an empty pool gives a default value.
 template <class T>
 T takeRandom(std::vector<T>& pool, Random& r = rng()) {
+  if (pool.empty()) return T{};
   size_t i = r.index(pool.size());
   T v = pool[i];
   pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));

@@ -112,3 +112,10 @@ TEST(RandomOrders, ShorthandsUseTheRuntimesSeededSource) {
 
 }  // namespace
 }  // namespace rt
+
+TEST(RandomOrder, TakingFromAnEmptyPoolIsHarmless) {
+  rt::Random r(7);
+  std::vector<int> pool;
+  EXPECT_EQ(rt::takeRandom(pool, r), 0);
+  EXPECT_TRUE(pool.empty());
+}
