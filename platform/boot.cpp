@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/package_source.hpp"
+
 namespace platform {
 
 std::string binaryDir() {
@@ -19,6 +21,21 @@ std::string defaultDataDir() {
   const char* home = std::getenv("HOME");
   if (home && *home == '/') return std::string(home) + "/.local/share/tamorelo";
   return "tamorelo-data";
+}
+
+rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> clock,
+                                  std::shared_ptr<rt::Mixer> mixer,
+                                  std::shared_ptr<rt::AppServices> services,
+                                  const std::string& dataDir, uint64_t seed) {
+  rt::RuntimeOptions opts;
+  opts.clock = std::move(clock);
+  opts.mixer = std::move(mixer);
+  opts.services = std::move(services);
+  opts.packages = std::make_shared<DlopenPackageSource>(s.assetsDir);
+  opts.appDir = s.assetsDir;
+  opts.dataDir = dataDir;
+  opts.seed = seed;
+  return opts;
 }
 
 std::shared_ptr<rt::Clip> loadRootPackage(rt::Runtime& rt, const std::string& path,

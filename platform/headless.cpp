@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/boot.hpp"
-#include "platform/package_source.hpp"
 #include "platform/play_script.hpp"
 
 namespace platform {
@@ -74,15 +73,8 @@ int runHeadless(const Settings& s, std::ostream& out, std::ostream& err) {
   auto clock = std::make_shared<rt::VirtualClock>();
   auto mixer = std::make_shared<rt::VirtualMixer>(*clock);
   auto services = std::make_shared<rt::HeadlessServices>();
-  rt::RuntimeOptions opts;
-  opts.clock = clock;
-  opts.mixer = mixer;
-  opts.services = services;
-  opts.packages = std::make_shared<DlopenPackageSource>(s.assetsDir);
-  opts.appDir = s.assetsDir;
-  opts.dataDir = dataDir;
-  opts.seed = s.seedGiven ? s.seed : script.seed.value_or(s.seed);
-  rt::Runtime runtime(opts);
+  rt::Runtime runtime(runtimeOptions(s, clock, mixer, services, dataDir,
+                                     s.seedGiven ? s.seed : script.seed.value_or(s.seed)));
 
   bool ok = false;
   {

@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "platform/boot.hpp"
-#include "platform/package_source.hpp"
 #include "platform/sdl_audio.hpp"
 #include "platform/sdl_events.hpp"
 #include "platform/sdl_services.hpp"
@@ -222,15 +221,7 @@ int runWindow(const Settings& s) {
   auto services = std::make_shared<SdlServices>();
   int code = 0;
   {
-    rt::RuntimeOptions opts;
-    opts.clock = clock;
-    opts.mixer = mixer;
-    opts.services = services;
-    opts.packages = std::make_shared<DlopenPackageSource>(s.assetsDir);
-    opts.appDir = s.assetsDir;
-    opts.dataDir = s.dataDir;
-    opts.seed = s.seed;
-    rt::Runtime runtime(opts);
+    rt::Runtime runtime(runtimeOptions(s, clock, mixer, services, s.dataDir, s.seed));
     auto root = loadRootPackage(runtime, s.root, error);
     if (!root) {
       std::cerr << "tamorelo: cannot start the app: " << error << "\n";

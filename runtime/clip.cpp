@@ -64,12 +64,12 @@ void Clip::stop() {
 
 void Clip::gotoAndStop(int frame) {
   playing_ = false;
-  jump(frame, false);
+  jump(frame);
 }
 
 void Clip::gotoAndPlay(int frame) {
   playing_ = true;
-  jump(frame, true);
+  jump(frame);
 }
 
 void Clip::gotoAndStop(std::string_view label) {
@@ -106,7 +106,7 @@ void Clip::prevFrame() {
   }
 }
 
-void Clip::jump(int frame, bool) {
+void Clip::jump(int frame) {
   frame = std::clamp(frame, 1, totalFrames());
   if (frame == frame_) {
     syncSounds();

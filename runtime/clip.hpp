@@ -70,7 +70,7 @@ class Clip : public Container {
   void setStageRecursive(Stage* s) override;
 
  private:
-  void jump(int frame, bool andPlay);
+  void jump(int frame);
   // Moves the playhead; builds the frame's children. Gives the new clip children.
   std::vector<std::weak_ptr<Clip>> enter(int frame);
   void applyTweens(const PlacementDef& p, DisplayObject& obj) const;

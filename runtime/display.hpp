@@ -231,7 +231,6 @@ class TextField : public DisplayObject {
   double boxWidth() const { return w_; }
   double boxHeight() const { return h_; }
   void setBox(double w, double h);
-  bool selectable() const { return false; }
   Rect localBounds(bool* has = nullptr) const override;
   bool hitLocal(double lx, double ly) const override;
   void renderSelf(Renderer& r, const Matrix& m, const ColorTransform& ct) const override;

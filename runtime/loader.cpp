@@ -92,13 +92,4 @@ void Loader::unloadAndStop() {
   package_.clear();
 }
 
-void Loader::unload() {
-  pending_ = 0;
-  if (!content_) return;
-  DisplayPtr c = std::move(content_);
-  content_.reset();
-  if (c->parent() == this) removeChild(c.get());
-  package_.clear();
-}
-
 }  // namespace rt

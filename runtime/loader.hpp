@@ -47,7 +47,6 @@ class Loader : public Container {
   // Removes the content, stops its timelines and its package's sounds. Timers are the
   // content's own business.
   void unloadAndStop();
-  void unload();
   const char* kind() const override { return "Loader"; }
 
  private:
