@@ -5,158 +5,19 @@ its four scenes, the pictures, highlight clips, buttons, marks and the reaction 
 Standard library only; run from anywhere: python3 modules/module3/gen_art.py
 The output is committed, so the build never runs this.
 """
-import json
 import math
 import os
+import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "art", "module3.json")
-
-W, H = 1024, 768
-
-# ----------------------------------------------------------------------------- helpers
-
-
-def path(geom, value, fill=None, stroke=None, width=None, **extra):
-    p = {geom: value}
-    if fill:
-        p["fill"] = fill
-    if stroke:
-        p["stroke"] = stroke
-        p["strokeWidth"] = width if width is not None else 4
-    p.update(extra)
-    return p
-
-
-def rect(x, y, w, h, fill=None, stroke=None, width=None, **kw):
-    return path("rect", [x, y, w, h], fill, stroke, width, **kw)
-
-
-def rrect(x, y, w, h, r, fill=None, stroke=None, width=None, **kw):
-    return path("roundRect", [x, y, w, h, r], fill, stroke, width, **kw)
-
-
-def circle(cx, cy, r, fill=None, stroke=None, width=None, **kw):
-    return path("circle", [cx, cy, r], fill, stroke, width, **kw)
-
-
-def ellipse(cx, cy, rx, ry, fill=None, stroke=None, width=None, **kw):
-    return path("ellipse", [cx - rx, cy - ry, 2 * rx, 2 * ry], fill, stroke, width, **kw)
-
-
-def poly(points, fill=None, stroke=None, width=None, **kw):
-    return path("poly", list(points), fill, stroke, width, **kw)
-
-
-def line(points, stroke, width=4, **kw):
-    return path("line", list(points), None, stroke, width, **kw)
-
-
-def flatten(text, steps=10):
-    """An SVG-like path (M, L, Q, C, Z; absolute) as polygons and polylines, for curves
-    drawn as short straight pieces: [("poly" | "line", [x1, y1, ...]), ...]."""
-    toks = text.replace(",", " ").split()
-    out, pts, cmd, i = [], [], None, 0
-
-    def end(closed):
-        nonlocal pts
-        if len(pts) >= 4:
-            out.append(("poly" if closed else "line", [round(v, 2) for v in pts]))
-        pts = []
-
-    def nums(n):
-        nonlocal i
-        v = [float(t) for t in toks[i:i + n]]
-        i += n
-        return v
-
-    while i < len(toks):
-        t = toks[i]
-        if t.isalpha():
-            cmd = t.upper()
-            i += 1
-            if cmd == "Z":
-                end(True)
-            continue
-        if cmd == "M":
-            end(False)
-            pts = nums(2)
-            cmd = "L"
-        elif cmd == "L":
-            pts += nums(2)
-        elif cmd == "Q":
-            x0, y0 = pts[-2], pts[-1]
-            cx, cy, x, y = nums(4)
-            for k in range(1, steps + 1):
-                u = k / steps
-                pts += [(1 - u) ** 2 * x0 + 2 * (1 - u) * u * cx + u * u * x,
-                        (1 - u) ** 2 * y0 + 2 * (1 - u) * u * cy + u * u * y]
-        elif cmd == "C":
-            x0, y0 = pts[-2], pts[-1]
-            c1x, c1y, c2x, c2y, x, y = nums(6)
-            for k in range(1, steps + 1):
-                u = k / steps
-                a, b, c, e = (1 - u) ** 3, 3 * (1 - u) ** 2 * u, 3 * (1 - u) * u * u, u ** 3
-                pts += [a * x0 + b * c1x + c * c2x + e * x, a * y0 + b * c1y + c * c2y + e * y]
-        else:
-            raise ValueError("path must start with M: " + text)
-    end(False)
-    return out
-
-
-def d(text, fill=None, stroke=None, width=None, **kw):
-    parts = [{geom: pts} for geom, pts in flatten(text)]
-    if len(parts) == 1:
-        (geom, pts), = parts[0].items()
-        return path(geom, pts, fill, stroke, width, **kw)
-    return path("parts", parts, fill, stroke, width, **kw)
-
-
-def shape(paths, frames=None, **kw):
-    item = {"shape": paths}
-    if frames is not None:
-        item["frames"] = frames
-    item.update(kw)
-    return item
-
-
-def text(t, x, y, w, h, size=28, color="#1B2A41", bold=True, align="center", frames=None, **kw):
-    item = {"text": t, "x": x, "y": y, "width": w, "height": h, "size": size,
-            "textColor": color, "bold": bold, "align": align}
-    if frames is not None:
-        item["frames"] = frames
-    item.update(kw)
-    return item
-
-
-def inst(symbol, name=None, x=0, y=0, frames=None, **kw):
-    item = {"symbol": symbol, "x": x, "y": y}
-    if name:
-        item["name"] = name
-    if frames is not None:
-        item["frames"] = frames
-    item.update(kw)
-    return item
-
-
-def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
-    pts = []
-    for i in range(2 * n):
-        r = r_out if i % 2 == 0 else r_in
-        a = math.radians(rot + i * 180 / n)
-        pts += [round(cx + r * math.cos(a), 2), round(cy + r * math.sin(a), 2)]
-    return pts
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from artkit import (W, H, artwork, circle, clip, dpath, ellipse, generate, inst, line, poly,  # noqa: E402
+                    rect, rrect, shape, star_points, text)
 
 SYMBOLS = {}
 
 
-def symbol(name, layers, frames=1, labels=None, **kw):
-    s = {"frames": frames, "layers": layers}
-    if labels:
-        s["labels"] = labels
-    s.update(kw)
-    SYMBOLS[name] = s
+def symbol(name, layers, frames=1, labels=None, **flags):
+    SYMBOLS[name] = clip(frames, layers, labels, **flags)
     return name
 
 
@@ -177,7 +38,7 @@ def pic_sun():
         circle(0, 0, 40, "#FFD21F", "#F29D00", 5),
         circle(-13, -8, 5, INK), circle(13, -8, 5, INK),
         circle(-22, 8, 6, "#FF9F7A"), circle(22, 8, 6, "#FF9F7A"),
-        d("M -16 10 Q 0 26 16 10", None, INK, 4),
+        dpath("M -16 10 Q 0 26 16 10", None, INK, 4),
     ]
 
 
@@ -197,9 +58,9 @@ def pic_fish():
         poly([38, 0, 66, -30, 66, 30], "#FF7A1A", "#C85A00", 4),
         ellipse(-6, 0, 48, 32, "#FF8C2E", "#C85A00", 4),
         poly([-10, -30, 10, -48, 20, -28], "#FF7A1A", "#C85A00", 3),
-        d("M 8 -24 Q 20 0 8 24", None, "#C85A00", 3),
+        dpath("M 8 -24 Q 20 0 8 24", None, "#C85A00", 3),
         circle(-30, -8, 9, "#FFFFFF", INK, 2), circle(-31, -8, 4, INK),
-        d("M -52 8 Q -44 14 -38 8", None, INK, 3),
+        dpath("M -52 8 Q -44 14 -38 8", None, INK, 3),
         circle(-60, -40, 6, None, "#4FA3E0", 3), circle(-50, -58, 4, None, "#4FA3E0", 3),
     ]
 
@@ -208,7 +69,7 @@ def pic_star():
     return [
         poly(star_points(0, 4, 68, 28), "#FFD700", "#E5A100", 5),
         circle(-11, 0, 5, INK), circle(11, 0, 5, INK),
-        d("M -10 14 Q 0 22 10 14", None, INK, 3),
+        dpath("M -10 14 Q 0 22 10 14", None, INK, 3),
     ]
 
 
@@ -249,7 +110,7 @@ def pic_dog():
         ellipse(0, 8, 12, 9, "#2B2B2B"),
         circle(-17, -18, 6, INK), circle(17, -18, 6, INK),
         circle(-15, -20, 2, "#FFFFFF"), circle(19, -20, 2, "#FFFFFF"),
-        d("M 0 17 L 0 26 M -10 28 Q 0 36 10 28", None, INK, 3),
+        dpath("M 0 17 L 0 26 M -10 28 Q 0 36 10 28", None, INK, 3),
         ellipse(4, 40, 8, 10, "#F06A8A", "#B0445F", 2),
     ]
 
@@ -264,7 +125,7 @@ def pic_cat():
         ellipse(-17, -8, 9, 12, "#8BD450", INK, 2), ellipse(17, -8, 9, 12, "#8BD450", INK, 2),
         ellipse(-17, -8, 3, 9, INK), ellipse(17, -8, 3, 9, INK),
         poly([-7, 10, 7, 10, 0, 18], "#F06A8A"),
-        d("M 0 18 Q -8 28 -14 22 M 0 18 Q 8 28 14 22", None, INK, 3),
+        dpath("M 0 18 Q -8 28 -14 22 M 0 18 Q 8 28 14 22", None, INK, 3),
         line([-20, 16, -62, 8], INK, 2), line([-20, 22, -62, 26], INK, 2),
         line([20, 16, 62, 8], INK, 2), line([20, 22, 62, 26], INK, 2),
     ]
@@ -272,23 +133,23 @@ def pic_cat():
 
 def pic_duck():
     return [
-        d("M -70 52 Q -52 40 -35 52 Q -18 64 0 52 Q 18 40 35 52 Q 52 64 70 52 L 70 70 L -70 70 Z",
+        dpath("M -70 52 Q -52 40 -35 52 Q -18 64 0 52 Q 18 40 35 52 Q 52 64 70 52 L 70 70 L -70 70 Z",
           "#7FC8F8", "#3A8FD0", 3),
         ellipse(-4, 22, 52, 30, "#FFD93B", "#D9A400", 4),
-        d("M -46 10 Q -70 -6 -52 20 Z", "#FFD93B", "#D9A400", 3),
+        dpath("M -46 10 Q -70 -6 -52 20 Z", "#FFD93B", "#D9A400", 3),
         circle(28, -22, 28, "#FFD93B", "#D9A400", 4),
         poly([50, -22, 72, -14, 50, -8], "#FF8C1A", "#C85A00", 3),
         circle(34, -30, 5, INK), circle(35, -32, 2, "#FFFFFF"),
-        d("M -20 18 Q 0 36 20 16", None, "#D9A400", 4),
+        dpath("M -20 18 Q 0 36 20 16", None, "#D9A400", 4),
     ]
 
 
 def pic_bell():
     return [
-        d("M -30 -52 Q -16 -64 0 -58 Q 16 -64 30 -52", None, "#D9453A", 8),
+        dpath("M -30 -52 Q -16 -64 0 -58 Q 16 -64 30 -52", None, "#D9453A", 8),
         circle(0, -56, 8, "#D9A400", "#A67C00", 3),
-        d("M -48 38 C -48 -6 -38 -50 0 -50 C 38 -50 48 -6 48 38 Z", "#F5C542", "#B8860B", 5),
-        d("M -26 -20 Q -32 10 -30 30", None, "#FFF2B0", 6),
+        dpath("M -48 38 C -48 -6 -38 -50 0 -50 C 38 -50 48 -6 48 38 Z", "#F5C542", "#B8860B", 5),
+        dpath("M -26 -20 Q -32 10 -30 30", None, "#FFF2B0", 6),
         rrect(-58, 34, 116, 14, 7, "#E0A800", "#B8860B", 4),
         circle(0, 58, 11, "#B8860B", "#7A5A00", 3),
     ]
@@ -303,10 +164,10 @@ def pic_drum():
     return [
         line([-58, -70, -6, -30], "#8B5A2B", 8), line([58, -70, 6, -30], "#8B5A2B", 8),
         circle(-58, -70, 8, "#F4E9C8", "#8B5A2B", 3), circle(58, -70, 8, "#F4E9C8", "#8B5A2B", 3),
-        d("M -60 -22 L -60 40 Q 0 66 60 40 L 60 -22 Z", "#D8343A", "#8E1B20", 4),
+        dpath("M -60 -22 L -60 40 Q 0 66 60 40 L 60 -22 Z", "#D8343A", "#8E1B20", 4),
         line(zig, "#FFD21F", 4),
         ellipse(0, -22, 60, 18, "#F3E6D0", "#8E1B20", 4),
-        d("M -60 36 Q 0 62 60 36", None, "#FFD21F", 6),
+        dpath("M -60 36 Q 0 62 60 36", None, "#FFD21F", 6),
     ]
 
 
@@ -314,10 +175,10 @@ def pic_trumpet():
     return [
         rrect(-66, -8, 20, 16, 4, "#C99700", "#8A6500", 3),
         rect(-50, -6, 70, 12, "#F2B400", "#A67C00", 3),
-        d("M 18 -6 L 44 -26 Q 56 -34 64 -36 L 64 36 Q 56 34 44 26 L 18 6 Z",
+        dpath("M 18 -6 L 44 -26 Q 56 -34 64 -36 L 64 36 Q 56 34 44 26 L 18 6 Z",
           "#F2B400", "#A67C00", 4),
         ellipse(64, 0, 8, 36, "#FFD54F", "#A67C00", 3),
-        d("M -40 6 Q -40 34 -10 34 L 14 34 Q 26 34 26 20 L 26 6", None, "#A67C00", 6),
+        dpath("M -40 6 Q -40 34 -10 34 L 14 34 Q 26 34 26 20 L 26 6", None, "#A67C00", 6),
         rect(-32, -26, 8, 20, "#D9A400", "#8A6500", 2), rect(-16, -26, 8, 20, "#D9A400", "#8A6500", 2),
         rect(0, -26, 8, 20, "#D9A400", "#8A6500", 2),
         circle(-28, -30, 6, "#FFFFFF", "#8A6500", 2), circle(-12, -30, 6, "#FFFFFF", "#8A6500", 2),
@@ -327,14 +188,15 @@ def pic_trumpet():
 
 def cloud(fill, stroke, dy=0):
     # Outlines first, then the same blobs filled over them: one outline around the union.
-    blobs = [("circle", [-34, -14 + dy, 26]), ("circle", [0, -30 + dy, 34]),
-             ("circle", [34, -12 + dy, 26]), ("roundRect", [-60, -14 + dy, 120, 36, 18])]
-    return ([path(g, v, None, stroke, 8) for g, v in blobs] +
-            [path(g, v, fill) for g, v in blobs])
+    def blobs(fill, stroke, width):
+        return [circle(-34, -14 + dy, 26, fill, stroke, width), circle(0, -30 + dy, 34, fill, stroke, width),
+                circle(34, -12 + dy, 26, fill, stroke, width),
+                rrect(-60, -14 + dy, 120, 36, 18, fill, stroke, width)]
+    return blobs(None, stroke, 8) + blobs(fill, None, None)
 
 
 def drop(x, y):
-    return d("M %d %d Q %d %d %d %d Q %d %d %d %d Z" % (x, y - 18, x + 12, y + 3, x, y + 10,
+    return dpath("M %d %d Q %d %d %d %d Q %d %d %d %d Z" % (x, y - 18, x + 12, y + 3, x, y + 10,
                                                    x - 12, y + 3, x, y - 18),
              "#3A8FE8", "#1F5FA8", 2)
 
@@ -346,10 +208,10 @@ def pic_rain():
 
 def pic_wind():
     return [
-        d("M -64 -28 L 20 -28 Q 44 -28 44 -46 Q 44 -62 28 -62 Q 14 -62 16 -48", None, "#5BA3D9", 8),
-        d("M -64 0 L 40 0 Q 64 0 64 18 Q 64 36 46 36 Q 30 36 32 22", None, "#7FC3EC", 8),
-        d("M -52 30 L 4 30 Q 24 30 24 46 Q 24 60 10 60", None, "#5BA3D9", 7),
-        d("M -30 -58 Q -10 -76 4 -56 Q -16 -40 -30 -58 Z", "#6CC04A", "#3E8A2A", 3),
+        dpath("M -64 -28 L 20 -28 Q 44 -28 44 -46 Q 44 -62 28 -62 Q 14 -62 16 -48", None, "#5BA3D9", 8),
+        dpath("M -64 0 L 40 0 Q 64 0 64 18 Q 64 36 46 36 Q 30 36 32 22", None, "#7FC3EC", 8),
+        dpath("M -52 30 L 4 30 Q 24 30 24 46 Q 24 60 10 60", None, "#5BA3D9", 7),
+        dpath("M -30 -58 Q -10 -76 4 -56 Q -16 -40 -30 -58 Z", "#6CC04A", "#3E8A2A", 3),
     ]
 
 
@@ -382,8 +244,8 @@ def speaker_paths():
     return [
         circle(0, 0, 44, "#3B82F6", "#1D4ED8", 5),
         poly([-24, -10, -12, -10, 4, -24, 4, 24, -12, 10, -24, 10], "#FFFFFF"),
-        d("M 12 -12 Q 20 0 12 12", None, "#FFFFFF", 5),
-        d("M 20 -22 Q 34 0 20 22", None, "#FFFFFF", 5),
+        dpath("M 12 -12 Q 20 0 12 12", None, "#FFFFFF", 5),
+        dpath("M 20 -22 Q 34 0 20 22", None, "#FFFFFF", 5),
     ]
 
 
@@ -421,7 +283,7 @@ COLS3 = [300, 512, 724]
 TOP_Y, BOT_Y = 250, 530
 
 symbol("M3_Highlight", [[shape([rrect(x - 104, -104, 208, 208, 34, "#FFE066", "#FFB800", 6,
-                                      fillAlpha=0.9)], frames=i + 2)
+                                      fill_alpha=0.9)], frames=i + 2)
                          for i, x in enumerate(COLS3)]], frames=4)
 
 # ------------------------------------------------------------------------------ marks
@@ -453,20 +315,20 @@ OWL_BROWN, OWL_DARK, OWL_BELLY = "#A0673A", "#6B4423", "#EED7B5"
 def owl(pose):
     wings_down = [ellipse(-50, 10, 14, 34, OWL_DARK, OWL_DARK, 2),
                   ellipse(50, 10, 14, 34, OWL_DARK, OWL_DARK, 2)]
-    wings_up = [d("M -44 0 Q -86 -30 -72 -70 Q -58 -40 -36 -20 Z", OWL_DARK, OWL_DARK, 2),
-                d("M 44 0 Q 86 -30 72 -70 Q 58 -40 36 -20 Z", OWL_DARK, OWL_DARK, 2)]
+    wings_up = [dpath("M -44 0 Q -86 -30 -72 -70 Q -58 -40 -36 -20 Z", OWL_DARK, OWL_DARK, 2),
+                dpath("M 44 0 Q 86 -30 72 -70 Q 58 -40 36 -20 Z", OWL_DARK, OWL_DARK, 2)]
     body = [
         poly([-40, -44, -34, -70, -18, -50], OWL_DARK),
         poly([40, -44, 34, -70, 18, -50], OWL_DARK),
         ellipse(0, 0, 48, 58, OWL_BROWN, OWL_DARK, 4),
         ellipse(0, 18, 30, 34, OWL_BELLY),
-        d("M -14 14 Q -8 20 -2 14 M 2 24 Q 8 30 14 24 M -12 34 Q -6 40 0 34", None, "#C9A57A", 3),
+        dpath("M -14 14 Q -8 20 -2 14 M 2 24 Q 8 30 14 24 M -12 34 Q -6 40 0 34", None, "#C9A57A", 3),
         poly([-20, 56, -12, 48, -4, 56], "#FF9F1C"), poly([4, 56, 12, 48, 20, 56], "#FF9F1C"),
     ]
     if pose == "happy":
         eyes = [circle(-19, -24, 19, "#FFFFFF", OWL_DARK, 3), circle(19, -24, 19, "#FFFFFF", OWL_DARK, 3),
-                d("M -29 -22 Q -19 -36 -9 -22", None, INK, 5),
-                d("M 9 -22 Q 19 -36 29 -22", None, INK, 5)]
+                dpath("M -29 -22 Q -19 -36 -9 -22", None, INK, 5),
+                dpath("M 9 -22 Q 19 -36 29 -22", None, INK, 5)]
     elif pose == "sad":
         eyes = [circle(-19, -24, 19, "#FFFFFF", OWL_DARK, 3), circle(19, -24, 19, "#FFFFFF", OWL_DARK, 3),
                 circle(-17, -18, 8, INK), circle(17, -18, 8, INK),
@@ -481,7 +343,7 @@ def owl(pose):
         beak = [poly([-8, -8, 8, -8, 0, 6], "#FF9F1C", "#C76E00", 2)]
     else:
         beak = [poly([-9, -10, 9, -10, 0, 4], "#FF9F1C", "#C76E00", 2),
-                d("M -10 6 Q 0 14 10 6", None, "#C76E00", 3)]
+                dpath("M -10 6 Q 0 14 10 6", None, "#C76E00", 3)]
     wings = wings_up if pose == "happy" else wings_down
     return wings + body + eyes + cheeks + beak
 
@@ -550,7 +412,7 @@ TITLE_X, TITLE_W = 170, 570
 
 
 def title(t, color="#1B2A41"):
-    return [shape([rrect(TITLE_X, 28, TITLE_W, 72, 36, "#FFFFFF", "#FFFFFF", 2, fillAlpha=0.8)]),
+    return [shape([rrect(TITLE_X, 28, TITLE_W, 72, 36, "#FFFFFF", "#FFFFFF", 2, fill_alpha=0.8)]),
             text(t, TITLE_X, 44, TITLE_W, 44, size=29, color=color)]
 
 
@@ -648,17 +510,6 @@ SOUNDS = ["R826003main01", "R826003main02", "R826003main03", "R826003main04",
           "RSod", "WSod", "RAfter3", "WAfter"]
 
 
-def main():
-    art = {
-        "root": "M3_Root",
-        "sounds": {s: "sounds/%s.ogg" % s for s in SOUNDS},
-        "symbols": SYMBOLS,
-    }
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w", encoding="utf-8") as f:
-        json.dump(art, f, ensure_ascii=False, indent=1, sort_keys=True)
-        f.write("\n")
-
-
 if __name__ == "__main__":
-    main()
+    generate({os.path.join("modules", "module3", "art", "module3.json"):
+              lambda: artwork("M3_Root", SYMBOLS, {s: "sounds/%s.ogg" % s for s in SOUNDS})}, __doc__)
