@@ -1,5 +1,7 @@
 #include "runtime/library.hpp"
 
+#include <algorithm>
+
 #include "runtime/clip.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -67,6 +69,19 @@ bool Library::has(std::string_view name) const {
 std::shared_ptr<Clip> Library::instantiate(std::string_view name) {
   auto def = clipDef(name);
   if (!def) return nullptr;
+  // Each artwork file is refused when its symbols contain themselves, but symbols of two
+  // packages can still place each other; the chain being built is checked as well.
+  constexpr size_t kMaxBuildDepth = 128;
+  if (building_.size() >= kMaxBuildDepth ||
+      std::find(building_.begin(), building_.end(), def.get()) != building_.end()) {
+    logWarn("symbol \"" + def->name + "\" not built: it would contain itself or nest too deep");
+    return nullptr;
+  }
+  building_.push_back(def.get());
+  struct Pop {
+    std::vector<const ClipDef*>& chain;
+    ~Pop() { chain.pop_back(); }
+  } pop{building_};
   std::shared_ptr<Clip> c;
   if (auto it = classes_.find(name); it != classes_.end()) c = it->second();
   if (!c) c = std::make_shared<Clip>();

@@ -116,6 +116,7 @@ class Library {
   std::map<std::string, std::shared_ptr<const SoundData>, std::less<>> sounds_;
   std::map<std::string, std::shared_ptr<const BitmapData>, std::less<>> bitmaps_;
   std::map<std::string, ClassFactory, std::less<>> classes_;
+  std::vector<const ClipDef*> building_;  // the chain of instances being built, outermost first
 };
 
 // Parses one artwork file. On any error gives nullptr and one message naming the file,
