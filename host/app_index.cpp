@@ -23,6 +23,19 @@ std::string joined(const std::vector<std::string>& v) {
   return s;
 }
 
+// The frame of a mascot path clip at each level: the artwork labels it "level1" to
+// "level<n>". A missing label gives 0, which shows frame 1.
+std::vector<int> levelFrames(const rt::ClipPtr& path, int levels) {
+  std::vector<int> frames;
+  for (int k = 1; k <= levels; ++k) {
+    std::string label = "level" + std::to_string(k);
+    int f = path ? path->frameOfLabel(label) : 0;
+    if (path && f == 0) rt::logWarn("host: " + path->name() + " has no frame label " + label);
+    frames.push_back(f);
+  }
+  return frames;
+}
+
 }  // namespace
 
 AppIndex::AppIndex() {
@@ -100,9 +113,6 @@ void AppIndex::setup() {
   GameArray.clear();
   for (int k = 1; k <= 7; ++k) GameArray.push_back("PW31K7R5T82600" + std::to_string(k));
   LevelTotal = static_cast<int>(GameArray.size());
-  RunningFrameArray = {0, 33, 85, 159, 190, 222, 264};
-  RunningBackStartFrameArray = {264, 232, 180, 106, 75, 43, 0};
-  RunningBackFrameArray = {264, 232, 180, 106, 75, 43, 0};
   TreasureArray.clear();
   TreasureRandomArray.clear();
   GameNum = NowLevel = LockOpenNum = 0;
@@ -120,6 +130,9 @@ void AppIndex::setup() {
   wave_ = childClip("Wave_mc");
   runningMan_ = childClip("RunningMan_mc");
   runningManBack_ = childClip("RunningManBack_mc");
+  RunningFrameArray = levelFrames(runningMan_, LevelTotal);
+  RunningBackFrameArray = levelFrames(runningManBack_, LevelTotal);
+  RunningBackStartFrameArray = RunningBackFrameArray;
   winEnding_ = childClip("WinEnding_mc");
   password_ = childClip("Password_mc");
   levelNum_ = childClip("levelNum_mc");

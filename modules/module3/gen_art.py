@@ -10,8 +10,12 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from artkit import (W, H, artwork, circle, clip, dpath, ellipse, generate, inst, line, poly,  # noqa: E402
-                    rect, rrect, shape, star_points, text)
+from artkit import (W, H, artwork, choice, circle, clip, content, dpath, ellipse, generate,  # noqa: E402
+                    inst, line, poly, rect, rrect, shape, sound_files, star_points, text)
+
+# The questions, pictures, prompts and right answers: module3.content.toml.
+CONTENT = content(os.path.join(os.path.dirname(os.path.abspath(__file__)), "module3.content.toml"))
+MATCH, LISTEN = CONTENT["scene"][0], CONTENT["scene"][1:]
 
 SYMBOLS = {}
 
@@ -230,12 +234,20 @@ def picture_symbol(name, drawers, card_fill="#FFFDF5", card_stroke="#E0A030"):
     return symbol(name, layers, frames=len(drawers), mouseChildren=False, buttonMode=True)
 
 
-# Frame k shows picture k: 1 sun, 2 tree, 3 fish, 4 star, 5 house.
-picture_symbol("M3_Pic", [pic_sun, pic_tree, pic_fish, pic_star, pic_house])
-# Listening scenes: option 1 is the right one.
-picture_symbol("M3_S2Pic", [pic_cow, pic_dog, pic_cat, pic_duck], "#FFFFFF", "#4CAF50")
-picture_symbol("M3_S3Pic", [pic_bell, pic_drum, pic_trumpet], "#FFFFFF", "#E0A030")
-picture_symbol("M3_S4Pic", [pic_rain, pic_wind, pic_thunder], "#FFFFFF", "#5B7BD5")
+PICTURES = {"sun": pic_sun, "tree": pic_tree, "fish": pic_fish, "star": pic_star, "house": pic_house,
+            "cow": pic_cow, "dog": pic_dog, "cat": pic_cat, "duck": pic_duck,
+            "bell": pic_bell, "drum": pic_drum, "trumpet": pic_trumpet,
+            "rain": pic_rain, "wind": pic_wind, "thunder": pic_thunder}
+
+# Frame k shows the matching scene's picture k.
+picture_symbol("M3_Pic", [PICTURES[p] for p in MATCH["pictures"]])
+# Listening scenes 2 to 4: frame k shows option k; the answer is option 1, the one the
+# code takes as right.
+LISTEN_LOOK = [("s2_35", "M3_S2Pic", "#4CAF50", "#E8F8E0", "#BFE3B4"),
+               ("s3_38", "M3_S3Pic", "#E0A030", "#FFF6D6", "#F3D9A4"),
+               ("s4_41", "M3_S4Pic", "#5B7BD5", "#E6ECFF", "#C4CFEF")]
+for (_, pic_name, card_stroke, _, _), scene in zip(LISTEN_LOOK, LISTEN):
+    picture_symbol(pic_name, [PICTURES[opt["picture"]] for _, opt, _ in choice(scene)], "#FFFFFF", card_stroke)
 
 # ---------------------------------------------------------------------------- speaker
 
@@ -255,8 +267,8 @@ def speaker_symbol(name, frames):
                   buttonMode=True)
 
 
-speaker_symbol("M3_Speaker4", 4)
-speaker_symbol("M3_Speaker3", 3)
+for n in sorted({len(scene["options"]) for scene in LISTEN}, reverse=True):
+    speaker_symbol("M3_Speaker%d" % n, n)
 
 # ---------------------------------------------------------------------------- buttons
 
@@ -388,8 +400,8 @@ def reaction():
          inst("M3_OwlSad", frames=[78, 155], rotation=-14, keys=shake),
          inst("M3_OwlCheer", x=SHOW_X, y=SHOW_Y, frames=[156, 161], scale=2.2, rotation=-14,
               keys=dance)],
-        [dict(item, frames=[2, 77]) for item in bubble("Yay!", "#2EB84B")] +
-        [dict(item, frames=[78, 155]) for item in bubble("Hmm…", "#E53935")] +
+        [dict(item, frames=[2, 77]) for item in bubble(CONTENT["feedback"]["right_bubble"], "#2EB84B")] +
+        [dict(item, frames=[78, 155]) for item in bubble(CONTENT["feedback"]["wrong_bubble"], "#E53935")] +
         [shape(confetti, x=SHOW_X, y=SHOW_Y, frames=[156, 161], scale=2.2,
                keys=[{"frame": 161, "rotation": 60, "scaleX": 3, "scaleY": 3}])],
     ]
@@ -427,7 +439,7 @@ def scene1():
     for i, x in enumerate(COLS3, 1):
         pics.append(inst("M3_Pic", "b%d" % i, x, BOT_Y))
     layers = [
-        [background("#DDF1FF", "#BFE3B4")] + title("Draw a line to the same picture!"),
+        [background("#DDF1FF", "#BFE3B4")] + title(MATCH["question"]),
         [inst("M3_Highlight", "c1_mc", 0, TOP_Y), inst("M3_Highlight", "c2_mc", 0, BOT_Y)],
         items,
         pics,
@@ -453,9 +465,9 @@ def listen_scene(name, pic_symbol, speaker_symbol, n, question, top, bottom):
 
 
 scene1()
-listen_scene("s2_35", "M3_S2Pic", "M3_Speaker4", 4, "Which animal says moo?", "#E8F8E0", "#BFE3B4")
-listen_scene("s3_38", "M3_S3Pic", "M3_Speaker3", 3, "Which one goes ding dong?", "#FFF6D6", "#F3D9A4")
-listen_scene("s4_41", "M3_S4Pic", "M3_Speaker3", 3, "Which one sounds like rain?", "#E6ECFF", "#C4CFEF")
+for (name, pic_name, _, top, bottom), scene in zip(LISTEN_LOOK, LISTEN):
+    n = len(scene["options"])
+    listen_scene(name, pic_name, "M3_Speaker%d" % n, n, scene["question"], top, bottom)
 
 
 def page_dots(frame):
@@ -485,31 +497,22 @@ symbol("M3_Main", [[inst("movie02_8", "GameGroup_mc")]])
 
 def start_page():
     deco = []
-    for i, (fn, x) in enumerate([(pic_sun, 206), (pic_cow, 410), (pic_bell, 614), (pic_rain, 818)]):
+    for i, (pic, x) in enumerate(zip(CONTENT["start"]["pictures"], [206, 410, 614, 818])):
         deco.append(inst("M3_StartPic%d" % (i + 1), None, x, 410))
-        symbol("M3_StartPic%d" % (i + 1), [[shape(CARD + fn())]])
+        symbol("M3_StartPic%d" % (i + 1), [[shape(CARD + PICTURES[pic]())]])
     return deco
 
 
 symbol("M3_Root", [
     [background("#DDF1FF", "#BFE3B4")],
-    [text("Match and Listen", 112, 110, 800, 80, size=64, color="#1D4ED8", frames=1),
-     text("Draw lines between twins, then find the right sound", 112, 200, 800, 40, size=26,
+    [text(CONTENT["start"]["title"], 112, 110, 800, 80, size=64, color="#1D4ED8", frames=1),
+     text(CONTENT["start"]["subtitle"], 112, 200, 800, 40, size=26,
           color="#1B2A41", bold=False, frames=1)] +
     [dict(it, frames=1) for it in start_page()] +
     [inst("M3_StartBtn", "start_btn", 512, 590, frames=1)],
     [inst("M3_Main", "Main_mc", frames=5)],
 ], frames=5, labels={"game1": 2})
 
-# --------------------------------------------------------------------------- sounds
-
-SOUNDS = ["R826003main01", "R826003main02", "R826003main03", "R826003main04",
-          "R826003S2a1", "R826003S2a2", "R826003S2a3", "R826003S2a4",
-          "R826003S3a1", "R826003S3a2", "R826003S3a3",
-          "R826003S4a1", "R826003S4a2", "R826003S4a3",
-          "RSod", "WSod", "RAfter3", "WAfter"]
-
-
 if __name__ == "__main__":
     generate({os.path.join("modules", "module3", "art", "module3.json"):
-              lambda: artwork("M3_Root", SYMBOLS, {s: "sounds/%s.ogg" % s for s in SOUNDS})}, __doc__)
+              lambda: artwork("M3_Root", SYMBOLS, sound_files(CONTENT))}, __doc__)

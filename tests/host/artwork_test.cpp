@@ -43,17 +43,26 @@ TEST(HostArtwork, EveryClipTheCodeDrivesIsThereWithItsFrames) {
     EXPECT_FALSE(app.clip(p)->mouseEnabled()) << p;
 }
 
-// The mascot stands exactly on each level button at the tables' frames.
-TEST(HostArtwork, TheFrameTablesPutTheMascotOnEachLevelButton) {
+// Both path clips label the mascot's frame at each level ("level1" to "level7"): the host's
+// frame tables. At each labelled frame the mascot stands exactly on that level's button,
+// and the back clip runs the path the other way.
+TEST(HostArtwork, TheLevelLabelsPutTheMascotOnEachLevelButton) {
   HostApp app;
   auto man = app.clip("RunningMan_mc");
   auto back = app.clip("RunningManBack_mc");
   ASSERT_GE(man->totalFrames(), 264);
   ASSERT_GE(back->totalFrames(), 264);
   for (int k = 1; k <= 7; ++k) {
+    int run = app.levelFrame("RunningMan_mc", k), ret = app.levelFrame("RunningManBack_mc", k);
+    ASSERT_GT(run, 0) << "level " << k;
+    ASSERT_GT(ret, 0) << "level " << k;
+    if (k > 1) {
+      EXPECT_GT(run, app.levelFrame("RunningMan_mc", k - 1)) << "level " << k;
+      EXPECT_LT(ret, app.levelFrame("RunningManBack_mc", k - 1)) << "level " << k;
+    }
     auto b = app.clip("level" + std::to_string(k) + "_mc");
-    man->gotoAndStop(kRunFrames[k - 1]);
-    back->gotoAndStop(kBackFrames[k - 1]);
+    man->gotoAndStop(run);
+    back->gotoAndStop(ret);
     auto tam = app.clip("RunningMan_mc.Tam_mc");
     auto tamBack = app.clip("RunningManBack_mc.Tam_mc");
     EXPECT_NEAR(tam->x(), b->x(), 0.01) << "level " << k;

@@ -18,8 +18,6 @@ namespace hosttest {
 // The opening has 126 frames: 126 / 24 s = 5250 ms; the map's first frame follows.
 inline constexpr double kOpeningMs = 5250;
 inline constexpr double kMapUp = 5300;
-inline constexpr int kRunFrames[7] = {1, 33, 85, 159, 190, 222, 264};       // RunningMan_mc
-inline constexpr int kBackFrames[7] = {264, 232, 180, 106, 75, 43, 1};      // RunningManBack_mc
 inline constexpr const char* kMusic = "common/BgSound.mp3";
 inline constexpr const char* kJingle = "common/Title.mp3";
 inline constexpr const char* kStore = "tamoreloT826SC";
@@ -63,6 +61,12 @@ class HostApp {
   void toMap() { h.advance(kMapUp - h.now()); }
 
   rt::ClipPtr clip(std::string_view path) const { return root->findAs<rt::Clip>(path); }
+  // The frame of a mascot path clip (RunningMan_mc, RunningManBack_mc) at level k: its
+  // frame label "level<k>", where the host's frame tables come from; 0 when missing.
+  int levelFrame(std::string_view path, int k) const {
+    auto c = clip(path);
+    return c ? c->frameOfLabel("level" + std::to_string(k)) : 0;
+  }
   rt::DisplayPtr obj(std::string_view path) const { return root->find(path); }
   rt::Value field(std::string_view name) const { return root->field(name).value_or(rt::Value{}); }
   int num(std::string_view name) const { return static_cast<int>(rt::toNumber(field(name))); }

@@ -22,7 +22,7 @@ TEST_P(HostFirstFrame, PlacesTheMascotAtTheStoredLevel) {
   app.toMap();
   auto man = app.clip("RunningMan_mc");
   EXPECT_EQ(app.num("NowLevel"), c.nowLevel);
-  EXPECT_EQ(man->currentFrame(), kRunFrames[c.nowLevel - 1]);
+  EXPECT_EQ(man->currentFrame(), app.levelFrame("RunningMan_mc", c.nowLevel));
   EXPECT_FALSE(man->isPlaying());
   EXPECT_EQ(man->visible(), !c.finished);
   EXPECT_FALSE(app.clip("RunningManBack_mc")->visible());
@@ -94,7 +94,6 @@ struct Walk {
   int stored;
   int tap;
   const char* clip;
-  int from, to;
   bool hops;  // the mascot's own clip plays on the way
 };
 
@@ -107,14 +106,18 @@ TEST_P(HostWalk, StepsOnePathFramePerDisplayedFrameThenOpensTheModule) {
   app.h.advance(1000);  // the unlock animations have ended
   app.tapLevel(w.tap);
   auto path = app.clip(w.clip);
+  // From the level the mascot stands at to the tapped one, by the path clip's level labels.
+  int from = app.levelFrame(w.clip, w.stored), to = app.levelFrame(w.clip, w.tap);
+  ASSERT_GT(from, 0);
+  ASSERT_GT(to, from);
   auto other = app.clip(std::string(w.clip) == "RunningMan_mc" ? "RunningManBack_mc" : "RunningMan_mc");
   EXPECT_TRUE(path->visible());
   EXPECT_FALSE(other->visible());
-  EXPECT_EQ(path->currentFrame(), w.from);
+  EXPECT_EQ(path->currentFrame(), from);
   EXPECT_EQ(app.clip(std::string(w.clip) + ".Tam_mc")->isPlaying(), w.hops);
   EXPECT_FALSE(app.control->levelTapsEnabled());
 
-  for (int f = w.from + 1; f <= w.to; ++f) {
+  for (int f = from + 1; f <= to; ++f) {
     EXPECT_FALSE(app.control->slotInUse()) << "frame " << f;
     app.h.frames(1);
     ASSERT_EQ(path->currentFrame(), f);
@@ -125,14 +128,14 @@ TEST_P(HostWalk, StepsOnePathFramePerDisplayedFrameThenOpensTheModule) {
   ASSERT_TRUE(app.waitModule(3));
   EXPECT_EQ(app.moduleField("LockOpenNum"), w.tap);
   app.h.frames(5);
-  EXPECT_EQ(path->currentFrame(), w.to);
+  EXPECT_EQ(path->currentFrame(), to);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, HostWalk,
-    testing::Values(Walk{"back_to_level1_standing_still", 4, 1, "RunningManBack_mc", 106, 264, false},
-                    Walk{"back_from_5_to_3", 5, 3, "RunningManBack_mc", 75, 180, true},
-                    Walk{"back_from_7_to_2", 7, 2, "RunningManBack_mc", 1, 232, true}),
+    testing::Values(Walk{"back_to_level1_standing_still", 4, 1, "RunningManBack_mc", false},
+                    Walk{"back_from_5_to_3", 5, 3, "RunningManBack_mc", true},
+                    Walk{"back_from_7_to_2", 7, 2, "RunningManBack_mc", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostMap, AForwardWalkRunsFromTheCurrentLevelToTheTappedOne) {
@@ -149,12 +152,14 @@ TEST(HostMap, AForwardWalkRunsFromTheCurrentLevelToTheTappedOne) {
   auto man = app.clip("RunningMan_mc");
   EXPECT_TRUE(man->visible());
   EXPECT_FALSE(app.clip("RunningManBack_mc")->visible());
-  EXPECT_EQ(man->currentFrame(), 33);
-  app.h.frames(222 - 33 - 1);
-  EXPECT_EQ(man->currentFrame(), 221);
+  int from = app.levelFrame("RunningMan_mc", 2), to = app.levelFrame("RunningMan_mc", 6);
+  ASSERT_GT(to, from + 1);
+  EXPECT_EQ(man->currentFrame(), from);
+  app.h.frames(to - from - 1);
+  EXPECT_EQ(man->currentFrame(), to - 1);
   EXPECT_FALSE(app.control->slotInUse());
   app.h.frames(1);
-  EXPECT_EQ(man->currentFrame(), 222);
+  EXPECT_EQ(man->currentFrame(), to);
   EXPECT_TRUE(app.control->slotInUse());
   EXPECT_EQ(app.num("NowLevel"), 6);
 }

@@ -51,11 +51,22 @@ Clips and the file:
                                   under --root (default: the repository)
     dumps(data) / write_json(path, data)    the stable form
 
-Content tables (the words, prompts, narration and right answers of a module) are TOML
-files read with `content(path)`; the audio generator reads the same files.
+Content tables: the pictures, words, prompts, narration and right answers of a module, in
+one TOML file named <name>.content.toml beside its code; the art generator and
+tools/assets/gen_audio.py both read it, and its sounds live in the sounds/ folder beside it.
+
+    content(path) -> the table          content_files() -> every table in the repository
+    choice(table) -> [(k, option, sound name)]   options of a question in frame order:
+                     the `answer` is option 1, the others follow; option k's sound is
+                     `option_sounds` + k
+    sounds(table) -> every sound the table names (a table with `sound` and `says`
+                     and/or `effect`, a choice's options, a narration with `scenes` or
+                     `lines`), as the audio generator makes them
+    sound_files(table) -> the artwork's sounds table, {name: "sounds/<name>.ogg"}
 
 The stable form: keys sorted; containers that hold only numbers, strings or lists of them
-(a path, a key, a frame span) on one line; everything else one entry per line; numbers
+(a path, a key, a frame span) on one line, except the file's sounds and bitmaps tables;
+everything else one entry per line; numbers
 rounded to 3 decimals, whole numbers written without a fraction; numbers inside `d`
 strings written the same way. A generator whose file name matches gen_*art*.py is run by
 the regeneration check (tools/artkit/check_generated.py) with --root pointing to a
@@ -344,10 +355,87 @@ def write_json(path, data):
         f.write(dumps(data))
 
 
+# --- content tables ------------------------------------------------------------------------
+
+CONTENT_SUFFIX = ".content.toml"
+
+
 def content(path):
-    """A module's content table (TOML)."""
+    """A module's content table (a TOML file named *.content.toml)."""
     with open(path, "rb") as f:
         return tomllib.load(f)
+
+
+def content_files(root=REPO_ROOT):
+    """Every content table of the repository, relative to root, sorted."""
+    found = []
+    for top in ("host", "modules", "minigames"):
+        for d, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            found += [os.path.relpath(os.path.join(d, f), root) for f in files if f.endswith(CONTENT_SUFFIX)]
+    return sorted(found)
+
+
+def choice(table):
+    """The options of a choice (a table with `options`, `answer` and `option_sounds`) in
+    frame order: the answer is option 1, the others follow as listed. Gives
+    [(k, option, sound name)]."""
+    opts = table["options"]
+    right = [o for o in opts if o["picture"] == table["answer"]]
+    if len(right) != 1:
+        raise ValueError("answer %r must name exactly one option" % table["answer"])
+    ordered = right + [o for o in opts if o is not right[0]]
+    return [(k, o, table["option_sounds"] + str(k)) for k, o in enumerate(ordered, 1)]
+
+
+def _narration_seconds(frames):
+    return round(frames / FPS, 1)
+
+
+def sounds(table):
+    """Every sound a content table names, as specs for the audio generator:
+    {"sound": name, "says": text} and/or "effect": name, or for narration
+    {"sound": name, "seconds": length, "lines": [(start s, text), ...]}.
+    A narration is a table with `sound`, `frames` and either `scenes` (each line spoken
+    `line_at` seconds in) or `lines` (all spoken together from `speak_at`)."""
+    specs = []
+
+    def walk(v):
+        if isinstance(v, list):
+            for e in v:
+                walk(e)
+            return
+        if not isinstance(v, dict):
+            return
+        if "sound" in v:
+            spec = {"sound": v["sound"]}
+            if "scenes" in v:
+                spec["seconds"] = _narration_seconds(v["frames"])
+                spec["lines"] = [(sc["line_at"], sc["text"]) for sc in v["scenes"]]
+            elif "lines" in v:
+                spec["seconds"] = _narration_seconds(v["frames"])
+                spec["lines"] = [(v["speak_at"], " ".join(ln["text"] for ln in v["lines"]))]
+            else:
+                spec.update({k: v[k] for k in ("says", "effect") if k in v})
+            specs.append(spec)
+        if "option_sounds" in v:
+            for _, opt, name in choice(v):
+                specs.append(dict({k: opt[k] for k in ("says", "effect") if k in opt}, sound=name))
+        for k, e in v.items():
+            if k not in ("options", "scenes", "lines"):
+                walk(e)
+
+    walk(table)
+    names = [s["sound"] for s in specs]
+    dup = sorted({n for n in names if names.count(n) > 1})
+    if dup:
+        raise ValueError("sounds named twice: " + ", ".join(dup))
+    return specs
+
+
+def sound_files(table):
+    """The artwork's sounds table: every sound of a content table in sounds/<name>.ogg."""
+    return {s["sound"]: "sounds/%s.ogg" % s["sound"] for s in sounds(table)}
 
 
 def generate(outputs, doc):

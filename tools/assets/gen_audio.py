@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Generates the app's placeholder sounds: music, jingle, narration, prompts and effects.
 
-Standard library only.  Tones, noises and mixes are computed here with fixed seeds;
-espeak-ng speaks the voice lines, sox shapes the voice and the drum hits, oggenc and
-lame encode.  The generated files are committed, so the normal build never runs this.
+Standard library only.  The words, prompts and narration come from the modules' content
+tables (*.content.toml, read through tools/artkit); the music is composed here.  Tones,
+noises and mixes are computed with fixed seeds; espeak-ng speaks the voice lines, sox
+shapes the voice and the drum hits, oggenc and lame encode.  The generated files are
+committed, so the normal build never runs this.
 
 Usage: python3 tools/assets/gen_audio.py [--root DIR]
 """
@@ -20,6 +22,9 @@ import tempfile
 import wave
 import zlib
 from array import array
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import artkit  # noqa: E402  (the content tables)
 
 LIB_RATE = 22050          # library sounds: mono 22050 Hz Ogg Vorbis
 MUSIC_RATE = 44100        # host music files: MP3
@@ -599,38 +604,6 @@ def title_jingle():
 
 # --------------------------------------------------------------------------- the set
 
-STORY1_LEADIN = ("Hello! I am Tam. Let's watch a story together. It is called Pip and the "
-                 "Lost Star. When you are ready, tap the big green play button.")
-STORY1 = [
-    "This is Pip, a little bunny. Pip lives in a green meadow with lots of flowers.",
-    "One night, a little star fell from the sky, down into the dark forest.",
-    "Pip wanted to help. Hop, hop, hop! Pip went into the forest to find the star.",
-    "A wise old owl said: follow the glow, little bunny!",
-    "And there it was! The little star was hiding under a big tree.",
-    "Pip and the owl flew the star home on a kite. The star shines again. Good night, Pip!",
-]
-STORY2 = [
-    "A tiny seed is sleeping in the ground.",
-    "The rain falls, and the warm sun shines.",
-    "The seed wakes up! A little green sprout grows, with two small leaves.",
-    "Now it is a big yellow sunflower, smiling at the sun. The end!",
-]
-MODULE3_SPOKEN = {
-    "R826003main01": "Draw a line from each picture on top to the same picture below. "
-                     "Then tap the check button.",
-    "R826003main02": "Which animal says moo? Tap the speaker buttons to listen. "
-                     "Then tap the right animal.",
-    "R826003main03": "Which one goes ding dong? Listen, then tap the right picture.",
-    "R826003main04": "Which one sounds like rain? Listen, then tap the right picture.",
-    "R826003S2a1": "Moo!",
-    "R826003S2a2": "Woof woof!",
-    "R826003S2a3": "Meow!",
-    "R826003S2a4": "Quack quack!",
-    "RAfter3": "Great job!",
-    "WAfter": "Oops! Try again.",
-}
-
-
 def voice_over_effect(voice, effect, rate, voice_at=0.0, effect_gain=0.5, tail=0.3):
     n = max(int(voice_at * rate) + len(voice), len(effect)) + int(tail * rate)
     buf = zeros(n)
@@ -639,48 +612,87 @@ def voice_over_effect(voice, effect, rate, voice_at=0.0, effect_gain=0.5, tail=0
     return fade(scale_to_peak(buf, 0.71), rate, 0.005, 0.05)
 
 
-def module3_effect_sounds(tmp):
-    rate = LIB_RATE
-    out = {}
+# Effects a content table can name: each makes a sound from the spoken words (if any).
 
-    v = speak("Ding dong!", tmp, "S3a1")
+def effect_right(says, tmp, name):
+    return fx_right(LIB_RATE)
+
+
+def effect_wrong(says, tmp, name):
+    return fx_wrong(LIB_RATE)
+
+
+def effect_chime(says, tmp, name):
+    """A two-note door chime on the two words ("ding", "dong")."""
+    rate = LIB_RATE
+    v = speak(says, tmp, name)
     t1, t2 = word_onsets(v, rate, 2)
     chime = zeros(int((t2 + 1.6) * rate))
     mix_into(chime, bell(midi_hz(76), 1.6, rate, tau=0.5), int(t1 * rate))      # E5 "ding"
     mix_into(chime, bell(midi_hz(72), 1.6, rate, tau=0.55), int(t2 * rate))     # C5 "dong"
-    out["R826003S3a1"] = voice_over_effect(v, scale_to_peak(chime, 1.0), rate, effect_gain=0.45)
+    return voice_over_effect(v, scale_to_peak(chime, 1.0), rate, effect_gain=0.45)
 
+
+def effect_drum(says, tmp, name):
+    """A drum hit on each of the two words."""
+    rate = LIB_RATE
     rng = random.Random(8260032)
-    v = speak("Boom boom!", tmp, "S3a2")
+    v = speak(says, tmp, name)
     drums = zeros(len(v) + int(0.6 * rate))
     for t in word_onsets(v, rate, 2):
         mix_into(drums, fx_drum_hit(rate, rng), int(t * rate))
-    out["R826003S3a2"] = voice_over_effect(v, scale_to_peak(drums, 1.0), rate, effect_gain=0.6)
+    return voice_over_effect(v, scale_to_peak(drums, 1.0), rate, effect_gain=0.6)
 
-    v = speak("Toot toot!", tmp, "S3a3")
+
+def effect_trumpet(says, tmp, name):
+    """A trumpet note on each of the two words."""
+    rate = LIB_RATE
+    v = speak(says, tmp, name)
     horn = zeros(len(v) + int(0.4 * rate))
     for t in word_onsets(v, rate, 2):
         mix_into(horn, fx_trumpet_note(midi_hz(72), 0.28, rate), int(t * rate))
-    out["R826003S3a3"] = voice_over_effect(v, scale_to_peak(horn, 1.0), rate, effect_gain=0.4)
+    return voice_over_effect(v, scale_to_peak(horn, 1.0), rate, effect_gain=0.4)
 
+
+def effect_rain(says, tmp, name):
+    rate = LIB_RATE
     rng = random.Random(8260041)
-    v = speak("Pitter patter", tmp, "S4a1")
+    v = speak(says, tmp, name)
     rain = fx_rain(len(v) / rate + 1.4, rate, rng)
-    out["R826003S4a1"] = voice_over_effect(v, scale_to_peak(rain, 1.0), rate, voice_at=0.4,
-                                           effect_gain=0.35, tail=0.0)
+    return voice_over_effect(v, scale_to_peak(rain, 1.0), rate, voice_at=0.4, effect_gain=0.35, tail=0.0)
 
+
+def effect_wind(says, tmp, name):
+    rate = LIB_RATE
     rng = random.Random(8260042)
-    v = speak("Whoosh!", tmp, "S4a2")
+    v = speak(says, tmp, name)
     wind = fx_wind(max(1.8, len(v) / rate + 1.0), rate, rng)
-    out["R826003S4a2"] = voice_over_effect(v, scale_to_peak(wind, 1.0), rate, voice_at=0.3,
-                                           effect_gain=0.5, tail=0.0)
+    return voice_over_effect(v, scale_to_peak(wind, 1.0), rate, voice_at=0.3, effect_gain=0.5, tail=0.0)
 
+
+def effect_thunder(says, tmp, name):
+    rate = LIB_RATE
     rng = random.Random(8260043)
-    v = speak("Boom!", tmp, "S4a3")
+    v = speak(says, tmp, name)
     thunder = fx_thunder(2.6, rate, rng)
-    out["R826003S4a3"] = voice_over_effect(v, scale_to_peak(thunder, 1.0), rate, voice_at=0.05,
-                                           effect_gain=0.6, tail=0.0)
-    return out
+    return voice_over_effect(v, scale_to_peak(thunder, 1.0), rate, voice_at=0.05, effect_gain=0.6, tail=0.0)
+
+
+EFFECTS = {"right": effect_right, "wrong": effect_wrong, "chime": effect_chime, "drum": effect_drum,
+           "trumpet": effect_trumpet, "rain": effect_rain, "wind": effect_wind, "thunder": effect_thunder}
+
+
+def content_sound(spec, cycle, tmp):
+    """One sound of a content table (see artkit.sounds)."""
+    name = spec["sound"]
+    if "lines" in spec:
+        return narration(spec["seconds"], spec["lines"], cycle, tmp, name)
+    if "effect" in spec:
+        if spec["effect"] not in EFFECTS:
+            raise SystemExit("%s: unknown effect %r (known: %s)" % (name, spec["effect"], ", ".join(EFFECTS)))
+        return EFFECTS[spec["effect"]](spec.get("says"), tmp, name)
+    v = speak(spec["says"], tmp, name)
+    return fade(v + zeros(int(0.15 * LIB_RATE)), LIB_RATE, 0.005, 0.02)
 
 
 def generate(root, tmp):
@@ -703,24 +715,13 @@ def generate(root, tmp):
     music("common/BgSound.mp3", background_music(tmp))
     music("common/Title.mp3", title_jingle())
 
-    print("stories ...", flush=True)
+    # Every sound a module's content table names, in the sounds/ folder beside the table.
     cycle = pad_bed_cycle(LIB_RATE)
-    story = "modules/story/sounds/"
-    lib(story + "story1_leadin2.ogg", narration(25.9, [(1.0, STORY1_LEADIN)], cycle, tmp, "leadin"))
-    lib(story + "story1_mv.ogg",
-        narration(141.1, [(k * 23.5 + 0.5, t) for k, t in enumerate(STORY1)], cycle, tmp, "story1"))
-    lib(story + "story2.ogg",
-        narration(55.9, [(k * 14.0 + 0.5, t) for k, t in enumerate(STORY2)], cycle, tmp, "story2"))
-
-    print("module 3 ...", flush=True)
-    m3 = "modules/module3/sounds/"
-    for name, text in MODULE3_SPOKEN.items():
-        v = speak(text, tmp, name)
-        lib(m3 + name + ".ogg", fade(v + zeros(int(0.15 * LIB_RATE)), LIB_RATE, 0.005, 0.02))
-    for name, sig in module3_effect_sounds(tmp).items():
-        lib(m3 + name + ".ogg", sig)
-    lib(m3 + "RSod.ogg", fx_right(LIB_RATE))
-    lib(m3 + "WSod.ogg", fx_wrong(LIB_RATE))
+    for rel in artkit.content_files():
+        print(rel, "...", flush=True)
+        folder = os.path.join(os.path.dirname(rel), "sounds")
+        for spec in artkit.sounds(artkit.content(os.path.join(artkit.REPO_ROOT, rel))):
+            lib(os.path.join(folder, spec["sound"] + ".ogg"), content_sound(spec, cycle, tmp))
     return made
 
 

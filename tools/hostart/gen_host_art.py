@@ -7,8 +7,8 @@ Standard library only. The generated JSON is committed; rerun after changing thi
     python3 tools/hostart/gen_host_art.py [--root DIR]
 
 Everything the host code relies on is fixed here: instance names, frame counts, and the
-mascot's path, whose frame tables must match the code's RunningFrameArray and
-RunningBackFrameArray exactly (each table frame puts the mascot on its level button).
+mascot's path with its frame table (RUN_FRAMES), written into the two path clips as the
+frame labels level1 to level7 that the host reads (each puts the mascot on its button).
 """
 
 import math
@@ -21,9 +21,15 @@ from artkit import (W, H, artwork, circle, clip, dpath, ellipse, generate, inst,
 
 # Level buttons along the path, level 1 to 7.
 LEVELS = [(110, 655), (330, 612), (612, 658), (880, 470), (660, 402), (430, 420), (222, 262)]
-# Frames of RunningMan_mc at each level (the code's RunningFrameArray, with 0 shown as 1).
+# The mascot's frame table, the one copy: the frame of RunningMan_mc at each level. Both
+# path clips carry it as frame labels level1 to level7, which the host reads.
 RUN_FRAMES = [1, 33, 85, 159, 190, 222, 264]
 PATH_FRAMES = 264
+
+
+def back_frame(f):
+    """RunningManBack_mc runs the path the other way: its frame at a point of the path."""
+    return PATH_FRAMES + 1 - f
 # Extra points that shape the path between levels: (after level index, point).
 PATH_BENDS = {2: [(858, 650)]}
 
@@ -195,7 +201,7 @@ def path_keys(pos, back):
     keys = []
     for f in frames:
         x, y = pos(f)
-        keys.append({"frame": (PATH_FRAMES + 1 - f) if back else f, "x": x, "y": y})
+        keys.append({"frame": back_frame(f) if back else f, "x": x, "y": y})
     keys.sort(key=lambda k: k["frame"])
     return keys
 
@@ -691,10 +697,14 @@ def host_art():
 
     fwd = path_keys(pos, back=False)
     back = path_keys(pos, back=True)
+    # The host reads its frame tables from these labels: "level<k>" is where the mascot
+    # stands on level k's button.
     syms["RunningMan"] = clip(PATH_FRAMES, [[inst("Tam", name="Tam_mc", x=fwd[0]["x"], y=fwd[0]["y"],
-                                                 frames=[1, PATH_FRAMES], keys=fwd)]])
+                                                 frames=[1, PATH_FRAMES], keys=fwd)]],
+                              labels={"level%d" % k: f for k, f in enumerate(RUN_FRAMES, 1)})
     syms["RunningManBack"] = clip(PATH_FRAMES, [[inst("Tam", name="Tam_mc", x=back[0]["x"], y=back[0]["y"],
-                                                     frames=[1, PATH_FRAMES], keys=back)]])
+                                                     frames=[1, PATH_FRAMES], keys=back)]],
+                                  labels={"level%d" % k: back_frame(f) for k, f in enumerate(RUN_FRAMES, 1)})
     syms["Cover"] = clip(1, [[shape([rect(0, 0, W, H, fill="#5B3F8C")])]])
     syms["Mask2"] = clip(1, [[shape([rect(0, 0, W, H, fill="#7A5BB0")])]])
     syms["StageMask"] = clip(1, [[shape([parts([{"rect": [-3 * W, -3 * H, 7 * W, 7 * H]},

@@ -10,12 +10,21 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
-from artkit import (FPS, artwork, circle, clip, dpath, ellipse, generate, inst, line, poly,  # noqa: E402
-                    rect, rrect, shape, star_points, text)
+from artkit import (FPS, artwork, circle, clip, content, dpath, ellipse, generate, inst, line,  # noqa: E402
+                    poly, rect, rrect, shape, sound_files, star_points, text)
+
+# The words, the narration and its timing: story1.content.toml and story2.content.toml.
+STORY_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 
 def smile(cx, cy, w, depth, color="#5A2D0C", width=3):
     return dpath(f"M {cx - w} {cy} Q {cx} {cy + depth} {cx + w} {cy}", stroke=color, width=width)
+
+
+def scene_spans(scenes, frames):
+    """[first, last] frames of each scene: from its start to the next one's."""
+    starts = [sc["start"] for sc in scenes]
+    return [(a, b - 1) for a, b in zip(starts, starts[1:] + [frames + 1])]
 
 
 # --------------------------------------------------------------------------- keys
@@ -149,17 +158,9 @@ def glow_paths(r, color="#FFF59D"):
 
 
 # =========================================================================== module 1
-S1_STARTS = [1, 706, 1411, 2116, 2821, 3526]   # six scenes of ~705 frames
-S1_LINES = [0.5, 24, 47.5, 71, 94.5, 118]       # narration offsets in story1_mv, s
-S1_TEXT = [
-    "This is Pip, a little bunny. Pip lives in a green meadow with lots of flowers.",
-    "One night, a little star fell from the sky, down into the dark forest.",
-    "Pip wanted to help. Hop, hop, hop! Pip went into the forest to find the star.",
-    "A wise old owl said: follow the glow, little bunny!",
-    "And there it was! The little star was hiding under a big tree.",
-    "Pip and the owl flew the star home on a kite. The star shines again. Good night, Pip!",
-]
-S1_FRAMES = 4234
+S1 = content(os.path.join(STORY_DIR, "story1.content.toml"))
+S1_FRAMES = S1["story"]["frames"]
+S1_SCENES = S1["story"]["scenes"]
 
 
 def bunny(sleepy=False):
@@ -325,16 +326,15 @@ def story1_art():
     s["S1_Cloud"] = clip(layers=[[shape(cloud())]])
     s["S1_Sun"] = clip(layers=[[shape(sun_paths())]])
     s["S1_Glow"] = clip(layers=[[shape(glow_paths(120))]])
-    s["S1_OwlSays"] = bubble("Follow the glow, little bunny!", 330, 120)
+    s["S1_OwlSays"] = bubble(S1["owl_says"], 330, 120)
     s["S1_Trail"] = clip(layers=[[shape([poly([0, -6, 180, -1, 180, 1, 0, 6], "#FFF59D", fill_alpha=0.5),
                                         poly([0, -3, 120, 0, 0, 3], "#FFFFFF", fill_alpha=0.8)])]])
-    for i in range(6):
+    for i, scene in enumerate(S1_SCENES):
         s[f"S1_Scene{i + 1}"] = scene_bg(i)
-        s[f"S1_Cap{i + 1}"] = caption_symbol(S1_TEXT[i])
+        s[f"S1_Cap{i + 1}"] = caption_symbol(scene["text"])
 
-    ends = S1_STARTS[1:] + [S1_FRAMES + 1]
-    spans = [(a, b - 1) for a, b in zip(S1_STARTS, ends)]
-    cap_at = [1 + round(t * FPS) for t in S1_LINES]
+    spans = scene_spans(S1_SCENES, S1_FRAMES)
+    cap_at = [1 + round(sc["line_at"] * FPS) for sc in S1_SCENES]
 
     bg, back, mid, front, caps = [], [], [], [], []
     for i, (a, b) in enumerate(spans):
@@ -448,7 +448,7 @@ def story1_art():
                    sampled(fly1 + 30, b, 30, lambda f: {"scaleY": 0.8 + 0.02 * math.sin((f - fly1) / 10)}))]
 
     s["S1_Story"] = clip(S1_FRAMES, [bg, back, mid, front, caps],
-                        sounds=[{"sound": "story1_mv", "frames": [1, S1_FRAMES]}])
+                        sounds=[{"sound": S1["story"]["sound"], "frames": [1, S1_FRAMES]}])
 
     # The player: the big play button, and the control bar with its knob and track.
     s["S1_BigPlay"] = clip(30, buttonMode=True, mouseChildren=False, layers=[
@@ -483,8 +483,8 @@ def story1_art():
                                  [inst("S1_Bar", name="bar", x=284, y=690)]])
 
     # Lead-in 1: the "Story time!" title card.
-    s["S1_TitleText"] = clip(layers=[[text("Story time!", -346, -60, 700, 130, 96, "#6A3D00"),
-                                     text("Story time!", -350, -66, 700, 130, 96, "#FFE14D")]])
+    s["S1_TitleText"] = clip(layers=[[text(S1["title_card"], -346, -60, 700, 130, 96, "#6A3D00"),
+                                     text(S1["title_card"], -350, -66, 700, 130, 96, "#FFE14D")]])
     s["S1_Book"] = clip(layers=[[shape([
         dpath("M -150 0 Q -75 -30 0 0 L 0 120 Q -75 90 -150 120 Z", "#FFFFFF", stroke="#8D6E63", width=5),
         dpath("M 150 0 Q 75 -30 0 0 L 0 120 Q 75 90 150 120 Z", "#FFF8E1", stroke="#8D6E63", width=5),
@@ -522,30 +522,30 @@ def story1_art():
         line([0, -201, 6, -234], "#3E8E41", 7),
         dpath("M 6 -234 Q 36 -270 66 -240 Q 36 -216 6 -234 Z", "#5CC45C", stroke="#3E8E41", width=3),
         dpath("M 3 -231 Q -24 -264 -48 -240 Q -21 -219 3 -231 Z", "#7ED957", stroke="#3E8E41", width=3)])]])
-    lead2_lines = [(1, 60, "Hello! I am Tam."), (60, 150, "Let's watch a story together."),
-                   (150, 260, "It is called Pip and the Lost Star."),
-                   (260, 777, "When you are ready, tap the big green play button.")]
+    leadin = S1["leadin"]
+    n2 = leadin["frames"]
+    lead2_lines = [(ln["frames"][0], ln["frames"][1], ln["text"]) for ln in leadin["lines"]]
     for k, (_, _, t) in enumerate(lead2_lines):
         s[f"S1_TamSays{k + 1}"] = bubble(t, 400, 130)
     wave_keys = [{"frame": 1, "rotation": 20}]
-    for f in range(12, 777, 12):
+    for f in range(12, n2, 12):
         wave_keys.append({"frame": f, "rotation": 60 if (f // 12) % 2 else 20})
     lead2 = [[shape([rect(0, 0, 1024, 768, "#BDE7FF"),
                      dpath("M 0 560 Q 512 500 1024 560 L 1024 768 L 0 768 Z", "#7CCB5B")])],
-             [inst("S1_Cloud", x=200, y=150, keys=[{"frame": 1, "x": 180}, {"frame": 777, "x": 420}]),
+             [inst("S1_Cloud", x=200, y=150, keys=[{"frame": 1, "x": 180}, {"frame": n2, "x": 420}]),
               inst("S1_Cloud", x=760, y=110, scale=0.8,
-                   keys=[{"frame": 1, "x": 800, "scaleX": 0.8, "scaleY": 0.8}, {"frame": 777, "x": 620}])],
+                   keys=[{"frame": 1, "x": 800, "scaleX": 0.8, "scaleY": 0.8}, {"frame": n2, "x": 620}])],
              [inst("S1_MascotArm", x=378, y=500, keys=wave_keys),
-              inst("S1_Mascot", x=300, y=600, keys=sampled(1, 777, 15, lambda f: {
+              inst("S1_Mascot", x=300, y=600, keys=sampled(1, n2, 15, lambda f: {
                   "y": 600 - 10 * abs(math.sin(f / 9))}))],
              [inst(f"S1_TamSays{k + 1}", frames=[a, b], x=640, y=330, keys=fade_in(a, 8))
               for k, (a, b, _) in enumerate(lead2_lines)],
-             [inst("S1_Book", frames=[150, 777], x=740, y=520, scale=0.9, keys=fade_in(150, 15, {"scaleX": 0.9, "scaleY": 0.9})),
-              inst("S1_Bunny", frames=[150, 777], x=690, y=610, scale=0.45,
+             [inst("S1_Book", frames=[150, n2], x=740, y=520, scale=0.9, keys=fade_in(150, 15, {"scaleX": 0.9, "scaleY": 0.9})),
+              inst("S1_Bunny", frames=[150, n2], x=690, y=610, scale=0.45,
                    keys=fade_in(150, 15, {"scaleX": 0.45, "scaleY": 0.45})),
-              inst("S1_Star", frames=[150, 777], x=800, y=520, scale=0.45,
+              inst("S1_Star", frames=[150, n2], x=800, y=520, scale=0.45,
                    keys=fade_in(150, 15, {"scaleX": 0.45, "scaleY": 0.45}))]]
-    s["S1_LeadIn2"] = clip(777, lead2, sounds=[{"sound": "story1_leadin2", "frames": [1, 777]}])
+    s["S1_LeadIn2"] = clip(n2, lead2, sounds=[{"sound": leadin["sound"], "frames": [1, n2]}])
 
     s["S1_Main"] = clip(3, labels={"s1": 2, "story": 3}, layers=[[
         inst("S1_LeadIn1", frames=1, name="leadin1_mc"), inst("S1_LeadIn2", frames=2, name="leadin2_mc"),
@@ -555,24 +555,17 @@ def story1_art():
     s["S1_Root"] = clip(5, labels={"game1": 2}, layers=[
         [shape([rect(0, 0, 1024, 768, "#8ED6FF"),
                 dpath("M 0 560 Q 512 480 1024 560 L 1024 768 L 0 768 Z", "#7CCB5B")])],
-        [text("Pip and the Lost Star", 112, 170, 800, 90, 60, "#3A2A1A", frames=1),
+        [text(S1["title"], 112, 170, 800, 90, 60, "#3A2A1A", frames=1),
          inst("S1_Bunny", frames=1, x=330, y=520, scale=0.8), inst("S1_Star", frames=1, x=700, y=380)],
         [inst("S1_StartButton", frames=1, name="start_btn", x=512, y=610),
          inst("S1_Main", frames=5, name="Main_mc")]])
-    return artwork("S1_Root", S, {"story1_mv": "sounds/story1_mv.ogg",
-                                  "story1_leadin2": "sounds/story1_leadin2.ogg"})
+    return artwork("S1_Root", S, sound_files(S1))
 
 
 # =========================================================================== module 2
-S2_FRAMES = 1676
-S2_STARTS = [1, 420, 839, 1258]
-S2_LINES = [0.5, 14.5, 28.5, 42.5]
-S2_TEXT = [
-    "A tiny seed is sleeping in the ground.",
-    "The rain falls, and the warm sun shines.",
-    "The seed wakes up! A little green sprout grows, with two small leaves.",
-    "Now it is a big yellow sunflower, smiling at the sun. The end!",
-]
+S2 = content(os.path.join(STORY_DIR, "story2.content.toml"))
+S2_FRAMES = S2["story"]["frames"]
+S2_SCENES = S2["story"]["scenes"]
 GROUND = 470  # where the soil begins
 
 
@@ -638,14 +631,13 @@ def story2_art():
                                              stroke="#2E7D32", width=3)])]])
     s["S2_Sunflower"] = sunflower()
     s["S2_TheEnd"] = clip(layers=[[shape([rrect(-160, -50, 320, 100, 50, "#FF7043", stroke="#FFFFFF", width=6)]),
-                                  text("The end!", -150, -34, 300, 70, 48, "#FFFFFF")]])
+                                  text(S2["the_end"], -150, -34, 300, 70, 48, "#FFFFFF")]])
     s["S2_Bird"] = clip(layers=[[shape([dpath("M -24 0 Q -12 -14 0 0 Q 12 -14 24 0", stroke="#37474F", width=4)])]])
-    for i in range(4):
-        s[f"S2_Cap{i + 1}"] = caption_symbol(S2_TEXT[i], 28)
+    for i, scene in enumerate(S2_SCENES):
+        s[f"S2_Cap{i + 1}"] = caption_symbol(scene["text"], 28)
 
-    ends = S2_STARTS[1:] + [S2_FRAMES + 1]
-    spans = [(a, b - 1) for a, b in zip(S2_STARTS, ends)]
-    cap_at = [1 + round(t * FPS) for t in S2_LINES]
+    spans = scene_spans(S2_SCENES, S2_FRAMES)
+    cap_at = [1 + round(sc["line_at"] * FPS) for sc in S2_SCENES]
     bg, back, mid, front, caps = [], [], [], [], []
     seed_x, seed_y = 512, 610
     for i, (a, b) in enumerate(spans):
@@ -716,16 +708,16 @@ def story2_art():
                                                                   {"frame": 1512, "scaleX": 1.1, "scaleY": 1.1, "alpha": 1.0},
                                                                   {"frame": 1520, "scaleX": 1.0, "scaleY": 1.0}]))
 
-    s["S2_Story"] = clip(S2_FRAMES, [bg, back, mid, front, caps], sounds=[{"sound": "story2", "frames": [1, S2_FRAMES]}])
+    s["S2_Story"] = clip(S2_FRAMES, [bg, back, mid, front, caps], sounds=[{"sound": S2["story"]["sound"], "frames": [1, S2_FRAMES]}])
     s["S2_Main"] = clip(layers=[[inst("S2_Story", name="mv")]])
     s["S2_StartButton"] = start_button()
     s["S2_Root"] = clip(5, labels={"game1": 2}, layers=[
         [shape(soil_bg())],
-        [text("The Little Seed", 112, 150, 800, 90, 64, "#3A2A1A", frames=1),
+        [text(S2["title"], 112, 150, 800, 90, 64, "#3A2A1A", frames=1),
          inst("S2_SeedAwake", frames=1, x=512, y=610, scale=1.6)],
         [inst("S2_StartButton", frames=1, name="start_btn", x=512, y=360),
          inst("S2_Main", frames=5, name="Story_mc")]])
-    return artwork("S2_Root", s, {"story2": "sounds/story2.ogg"})
+    return artwork("S2_Root", s, sound_files(S2))
 
 
 if __name__ == "__main__":
