@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes module 3's artwork (art/module3.json): the start page, the scene navigator with
-its four scenes, the pictures, highlight clips, buttons, marks and the reaction owl.
+its four scenes, the pictures, highlight clips, buttons, marks and the reaction owl. The
+questions, pictures, right answers and sounds come from module3.content.toml.
 
 Standard library only; run from anywhere: python3 modules/module3/gen_art.py
 The output is committed, so the build never runs this.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the artwork of the two story packages: story1.json (level 1, "Pip and the Lost
-Star") and story2.json (level 2, "The Little Seed"). The output is committed; run this from
-anywhere after changing it. Same input, same files.
+Star") and story2.json (level 2, "The Little Seed"). The words and the narration's timing
+come from story1.content.toml and story2.content.toml. The output is committed; run this
+from anywhere after changing either. Same input, same files.
 
 Stage 1024 x 768. The host's level badge sits top left and its page panel top right, so the
 captions stay in the top middle and the control bar at the bottom."""
