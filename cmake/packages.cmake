@@ -1,13 +1,18 @@
 # tamorelo_add_package(NAME <file name> DEST <assets|common|dir relative to the app dir>
 #                      ARTWORK <json> [SOURCES <cpp>...] [RESOURCES <file>...]
-#                      [RESOURCE_DIR <dir the resource names are relative to>])
+#                      [RESOURCE_DIR <dir the resource names are relative to>] [LESSON])
 #
-# Builds one lesson package: a shared object <app>/<DEST>/<NAME>.so holding the package's
-# code with its artwork and resources embedded (.incbin), exporting the single C entry
-# point `tamorelo_package`. Resource names are paths relative to RESOURCE_DIR
-# (default: the calling directory); the artwork is always named "artwork.json".
+# Builds one package: a shared object <app>/<DEST>/<NAME>.so holding the package's code
+# with its artwork and resources embedded (.incbin), exporting the single C entry point
+# `tamorelo_package`. Resource names are paths relative to RESOURCE_DIR (default: the
+# calling directory); the artwork is always named "artwork.json". LESSON links the lesson
+# kit (modules/common).
+#
+# Packages are opened into one symbol namespace, so their code is hidden by default: two
+# packages never bind to each other's copy of a function. Only the entry point and the
+# types marked visible (the module contract) are shared.
 function(tamorelo_add_package)
-  cmake_parse_arguments(P "" "NAME;DEST;ARTWORK;RESOURCE_DIR;TARGET" "SOURCES;RESOURCES" ${ARGN})
+  cmake_parse_arguments(P "LESSON" "NAME;DEST;ARTWORK;RESOURCE_DIR;TARGET" "SOURCES;RESOURCES" ${ARGN})
   if(NOT P_NAME OR NOT P_ARTWORK)
     message(FATAL_ERROR "tamorelo_add_package needs NAME and ARTWORK")
   endif()
@@ -74,12 +79,17 @@ extern \"C\" __attribute__((visibility(\"default\"))) const rt::PackageManifest*
 
   add_library(${P_TARGET} MODULE ${P_SOURCES} ${gen_dir}/manifest.cpp ${gen_dir}/resources.S)
   target_link_libraries(${P_TARGET} PRIVATE tamorelo_runtime tamorelo_contract)
+  if(P_LESSON)
+    target_link_libraries(${P_TARGET} PRIVATE tamorelo_lesson)
+  endif()
   set_target_properties(${P_TARGET} PROPERTIES
     PREFIX "" SUFFIX ".so" OUTPUT_NAME "${P_NAME}"
-    LIBRARY_OUTPUT_DIRECTORY ${TAMORELO_APP_DIR}/${P_DEST})
+    LIBRARY_OUTPUT_DIRECTORY ${TAMORELO_APP_DIR}/${P_DEST}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # The package's own sources; the generated ones are left to the compiler's defaults.
   foreach(src IN LISTS P_SOURCES)
     if(NOT src MATCHES "_gen/")
-      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -Wall -Wextra -Wpedantic -Werror -Wno-unused-parameter -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-restrict)
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS ${TAMORELO_WARNING_FLAGS})
     endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY TAMORELO_PACKAGES ${P_TARGET})

@@ -6,10 +6,22 @@
 #include "runtime/clip.hpp"
 #include "runtime/loader.hpp"
 
+// Packages keep their code to themselves (hidden by default); the contract is what they
+// share, so its types and their type information are one across the process.
+#define TAMORELO_CONTRACT __attribute__((visibility("default")))
+
 namespace contract {
 
+// The nearest ancestor of `o` that is a T, or nullptr.
+template <class T>
+T* ancestorOf(const rt::DisplayObject& o) {
+  for (rt::Container* p = o.parent(); p; p = p->parent())
+    if (auto* t = dynamic_cast<T*>(p)) return t;
+  return nullptr;
+}
+
 // Offered by every module's main timeline.
-class Module {
+class TAMORELO_CONTRACT Module {
  public:
   virtual ~Module() = default;
   int LockOpenNum = 0;         // after LockLevel: the module's level; after LockLevelPass: its result
@@ -21,7 +33,7 @@ class Module {
 
 // Offered by the host to modules. The host ignores ShowTreasure and PageUIChange from a
 // module it has already left, so a late timer of an unloaded module changes nothing.
-class Host {
+class TAMORELO_CONTRACT Host {
  public:
   virtual ~Host() = default;
   virtual void ShowTreasure(int n) = 0;
@@ -39,38 +51,50 @@ inline Host* hostOf(const rt::DisplayObject& moduleRoot) {
 
 // The host from anywhere inside a module (an end clip deep in a page, say): the nearest
 // ancestor that is the host; nullptr when there is none.
-inline Host* findHost(const rt::DisplayObject& inside) {
-  for (auto* p = inside.parent(); p; p = p->parent())
-    if (auto* h = dynamic_cast<Host*>(p)) return h;
-  return nullptr;
-}
+inline Host* findHost(const rt::DisplayObject& inside) { return ancestorOf<Host>(inside); }
 
-// Base of a module main timeline: frame 1 is the start page (stop; `start_btn` plays from
-// "game1"). Subclasses attach their last-frame script with addFrameScript(5, ...), which must
-// stop, or call stopAtLastFrame() when that frame needs nothing else.
-class ModuleTimeline : public rt::Clip, public Module {
+// Base of every module's main timeline, and the whole of its frames 1 and 5 (so a module
+// never attaches scripts to them itself):
+//   frame 1  the start page, only when the module runs by itself: stops; `start_btn` plays
+//            from "game1", which runs on to frame 5
+//   frame 5  the last frame, where the host sends it: stops, then runs onLastFrame(); the
+//            module's content is here (in most modules inside `Main_mc`)
+// A module gives its level, its TimeOff and, where its last frame does more than stop
+// (a flag reset), onLastFrame. Its ending calls finish().
+class TAMORELO_CONTRACT ModuleTimeline : public rt::Clip, public Module {
  public:
+  static constexpr int kStartFrame = 1;
+  static constexpr int kLastFrame = 5;
+
   explicit ModuleTimeline(int level) : level_(level) {
     expose("LockOpenNum", LockOpenNum);
     expose("LockLevelChangeNum", LockLevelChangeNum);
-    addFrameScript(1, [this] {
+    addFrameScript(kStartFrame, [this] {
       stop();
       if (auto b = getChildByName("start_btn")) {
         b->setButtonMode(true);
-        b->on(rt::Ev::Tap, "start", [this](rt::Event&) { gotoAndPlay("game1"); });
+        b->on(rt::Ev::Tap, "start", *this, [](ModuleTimeline& m) { m.gotoAndPlay("game1"); });
       }
+    });
+    addFrameScript(kLastFrame, [this] {
+      stop();
+      onLastFrame();
     });
   }
   void LockLevel() override { LockOpenNum = level_; }
   int level() const { return level_; }
-  void stopAtLastFrame(int last = 5) {
-    addFrameScript(last, [this] { stop(); });
-  }
-  // Called by the module's ending: sets the result and asks the host for the treasure.
+  // The module's ending has reported at least once since it was loaded.
+  bool finished() const { return LockLevelChangeNum != 0; }
+  // The module's ending: sets the result (its level + 1) and asks the host for the treasure.
+  // A later report (an ending played again) gives the same value again.
   void finish() {
     LockLevelChangeNum = level_ + 1;
     if (auto* h = hostOf(*this)) h->ShowTreasure(LockLevelChangeNum);
   }
+
+ protected:
+  // The last frame's own work, after the timeline has stopped there.
+  virtual void onLastFrame() {}
 
  private:
   int level_;

@@ -62,18 +62,6 @@ AppIndex::AppIndex() {
 
 AppIndex::~AppIndex() = default;
 
-rt::TimerId AppIndex::after(double ms, void (AppIndex::*fn)()) {
-  return rt::setTimeout([w = weakSelf(), fn] {
-    if (auto s = w.lock()) (s.get()->*fn)();
-  }, ms);
-}
-
-rt::Listener AppIndex::listener(void (AppIndex::*fn)()) {
-  return [w = weakSelf(), fn](rt::Event&) {
-    if (auto s = w.lock()) (s.get()->*fn)();
-  };
-}
-
 rt::ClipPtr AppIndex::childClip(std::string_view path) const {
   auto c = findAs<rt::Clip>(path);
   if (!c) rt::logWarn("host: no clip " + std::string(path));
@@ -103,11 +91,9 @@ void AppIndex::setup() {
 
   rt::app().setAmbientAudio();
   auto& a = rt::app();
-  a.on(rt::Ev::Activate, "handleActivate", listener(&AppIndex::handleActivate));
-  a.on(rt::Ev::Deactivate, "handleDeactivate", listener(&AppIndex::handleDeactivate));
-  a.on(rt::Ev::KeyDown, "handleKeys", [w = weakSelf()](rt::Event& e) {
-    if (auto s = w.lock()) s->handleKeys(e);
-  });
+  a.on(rt::Ev::Activate, "handleActivate", *this, &AppIndex::handleActivate);
+  a.on(rt::Ev::Deactivate, "handleDeactivate", *this, &AppIndex::handleDeactivate);
+  a.on(rt::Ev::KeyDown, "handleKeys", *this, &AppIndex::handleKeys);
   a.keepAwake(true);
 
   GameArray.clear();
@@ -167,11 +153,11 @@ rt::ClipPtr AppIndex::tamOf(const rt::ClipPtr& pathClip) const {
 }
 
 void AppIndex::LogoLoad() {
-  Openldr->on(rt::Ev::Complete, "LogoLoaderComplete", listener(&AppIndex::LogoLoaderComplete));
+  Openldr->on(rt::Ev::Complete, "LogoLoaderComplete", *this, &AppIndex::LogoLoaderComplete);
   // Without an opening the cover would stay for good: go to the map at once instead.
-  Openldr->on(rt::Ev::Error, "LogoLoaderError", [w = weakSelf()](rt::Event& e) {
+  Openldr->on(rt::Ev::Error, "LogoLoaderError", *this, [](AppIndex& s, rt::Event& e) {
     rt::logWarn("host: the opening could not be loaded (" + e.text + "); starting the map");
-    if (auto s = w.lock()) s->StartSetting();
+    s.StartSetting();
   });
   Openldr->load("common/Opening_mc.so");
   addChild(Openldr);
@@ -187,7 +173,7 @@ void AppIndex::LogoLoad() {
   }
   if (treasure_) {
     treasure_->setVisible(false);
-    treasure_->on(rt::Ev::Tap, "PressTreasure", listener(&AppIndex::PressTreasure));
+    treasure_->on(rt::Ev::Tap, "PressTreasure", *this, &AppIndex::PressTreasure);
   }
   if (box_) box_->gotoAndStop(1);
   if (ScrollBarMc) ScrollBarMc->setVisible(false);
@@ -200,7 +186,7 @@ void AppIndex::LogoLoaderComplete() {
   int frames = opening ? opening->totalFrames() : 0;
   // Timed at 24 frames a second, whatever rate the display runs at.
   OpeningTime = frames * 1000 / 24;
-  after(OpeningTime, &AppIndex::StartSetting);
+  rt::setTimeout(*this, OpeningTime, &AppIndex::StartSetting);
 }
 
 void AppIndex::StartSetting() {
@@ -219,22 +205,18 @@ void AppIndex::StartSetting() {
   if (mask2_) mask2_->setVisible(false);
   raise(levelNum_);
   if (runningManBack_) runningManBack_->setVisible(false);
-  if (runningMan_) runningMan_->on(rt::Ev::EnterFrame, "xy", listener(&AppIndex::xy));
+  if (runningMan_) runningMan_->on(rt::Ev::EnterFrame, "xy", *this, &AppIndex::xy);
   if (password_) password_->setVisible(false);
   for (const auto& panel : {mainUI_, pageUI_}) {
     if (!panel) continue;
     panel->setButtonMode(true);
-    panel->on(rt::Ev::Tap, "UIMove", [w = weakSelf(), p = std::weak_ptr<rt::Clip>(panel)](rt::Event& e) {
-      auto s = w.lock();
-      auto c = p.lock();
-      if (s && c) s->UIMove(*c, e);
-    });
+    panel->on(rt::Ev::Tap, "UIMove", *this, &AppIndex::panelTapped);
   }
   if (PassHomeBtn) {
     PassHomeBtn->setButtonMode(true);
-    PassHomeBtn->on(rt::Ev::Tap, "ClosePassword", listener(&AppIndex::ClosePassword));
+    PassHomeBtn->on(rt::Ev::Tap, "ClosePassword", *this, &AppIndex::ClosePassword);
   }
-  if (ScrollBarMc) ScrollBarMc->on(rt::Ev::Tap, "ScrollBarStatus", listener(&AppIndex::ScrollBarStatus));
+  if (ScrollBarMc) ScrollBarMc->on(rt::Ev::Tap, "ScrollBarStatus", *this, &AppIndex::ScrollBarStatus);
   if (pageUI_) pageUI_->setVisible(false);
 
   TreasureArray.clear();
@@ -262,8 +244,8 @@ void AppIndex::handleKeys(rt::Event& e) {
   e.preventDefault();
   if (!closeApp_) return;
   addChild(closeApp_);
-  if (auto no = closeApp_->find("No_mc")) no->on(rt::Ev::Tap, "cancelMAG", listener(&AppIndex::cancelMAG));
-  if (auto yes = closeApp_->find("Yes_mc")) yes->on(rt::Ev::Tap, "quit", listener(&AppIndex::quitApp));
+  if (auto no = closeApp_->find("No_mc")) no->on(rt::Ev::Tap, "cancelMAG", *this, &AppIndex::cancelMAG);
+  if (auto yes = closeApp_->find("Yes_mc")) yes->on(rt::Ev::Tap, "quit", *this, &AppIndex::quitApp);
 }
 
 void AppIndex::cancelMAG() {

@@ -109,10 +109,9 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
 
  private:
   void setup();
-  std::weak_ptr<AppIndex> weakSelf() { return selfAs<AppIndex>(); }
-  // Timers and listeners hold the host weakly: they do nothing once it is gone.
-  rt::TimerId after(double ms, void (AppIndex::*fn)());
-  rt::Listener listener(void (AppIndex::*fn)());
+  // UIMove and UIBack as listeners of the panel itself.
+  void panelTapped(rt::Event& e);
+  void panelFrame(rt::Event& e);
   rt::ClipPtr childClip(std::string_view path) const;
   rt::ClipPtr levelButton(int level) const;
   rt::ClipPtr tamOf(const rt::ClipPtr& pathClip) const;

@@ -7,7 +7,7 @@
 
 namespace host {
 
-class Control {
+class __attribute__((visibility("default"))) Control {
  public:
   virtual ~Control() = default;
   // Module file names (without the package extension) per level, replacing the defaults.

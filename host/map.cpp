@@ -72,7 +72,7 @@ void AppIndex::LockClick(rt::Event& e) {
       runningManBack_->gotoAndStop(RunningBackStartFrameArray[NowLevel - 1]);
       if (hop)
         if (auto tam = tamOf(runningManBack_)) tam->gotoAndPlay(2);
-      runningManBack_->on(rt::Ev::EnterFrame, "RunningManBackGo", listener(&AppIndex::RunningManBackGo));
+      runningManBack_->on(rt::Ev::EnterFrame, "RunningManBackGo", *this, &AppIndex::RunningManBackGo);
     }
     if (runningMan_) runningMan_->setVisible(false);
   };
@@ -102,7 +102,7 @@ void AppIndex::LockClick(rt::Event& e) {
     if (runningMan_) {
       runningMan_->setVisible(true);
       runningMan_->gotoAndStop(RunningFrameArray[NowLevel - 1]);
-      runningMan_->on(rt::Ev::EnterFrame, "RunningManGo2", listener(&AppIndex::RunningManGo2));
+      runningMan_->on(rt::Ev::EnterFrame, "RunningManGo2", *this, &AppIndex::RunningManGo2);
     }
     if (runningManBack_) runningManBack_->setVisible(false);
   }
@@ -143,7 +143,7 @@ void AppIndex::RunningManBackGo() {
 }
 
 void AppIndex::RunningManGoTime() {
-  if (runningMan_) runningMan_->on(rt::Ev::EnterFrame, "RunningManGo", listener(&AppIndex::RunningManGo));
+  if (runningMan_) runningMan_->on(rt::Ev::EnterFrame, "RunningManGo", *this, &AppIndex::RunningManGo);
 }
 
 void AppIndex::RunningManGo() {
@@ -170,9 +170,7 @@ void AppIndex::ShowLock(int n) { LockOpenNum = n; }
 void AppIndex::enableLevelTaps() {
   for (int i = 1; i <= LevelTotal; ++i)
     if (auto b = levelButton(i))
-      b->on(rt::Ev::Tap, "LockClick", [w = weakSelf()](rt::Event& e) {
-        if (auto s = w.lock()) s->LockClick(e);
-      });
+      b->on(rt::Ev::Tap, "LockClick", *this, &AppIndex::LockClick);
   levelTaps_ = true;
 }
 
@@ -209,7 +207,7 @@ void AppIndex::mapReturn() {
     auto b = levelButton(LockOpenNum);
     if (b && b->currentFrame() == 1) {
       b->gotoAndPlay(2);
-      after(1000, &AppIndex::RunningManGoTime);
+      rt::setTimeout(*this, 1000, &AppIndex::RunningManGoTime);
       disableLevelTaps();
     }
   }

@@ -36,7 +36,7 @@ void AppIndex::LoadGame() {
     mainUI_->gotoAndStop(1);
   }
 
-  ldr->on(rt::Ev::Complete, "onLoaderComplete", listener(&AppIndex::onLoaderComplete));
+  ldr->on(rt::Ev::Complete, "onLoaderComplete", *this, &AppIndex::onLoaderComplete);
   ldr->on(rt::Ev::Error, "onLoaderError", [](rt::Event& e) {
     // The page panel stays up; its home button leads back with result 0.
     rt::logWarn("host: the module could not be loaded: " + e.text);
@@ -54,9 +54,9 @@ void AppIndex::LoadGame() {
   raise(mask_);
   raise(levelNum_);
 
-  after(500, &AppIndex::levelNumShow);
+  rt::setTimeout(*this, 500, &AppIndex::levelNumShow);
   if (levelNum_) levelNum_->gotoAndStop(NowLevel);
-  after(1000, &AppIndex::TamStop);
+  rt::setTimeout(*this, 1000, &AppIndex::TamStop);
   if (wave_) wave_->gotoAndStop(1);
 }
 
@@ -111,7 +111,7 @@ void AppIndex::BackHome() {
 
   if (treasure_) treasure_->setVisible(false);
   if (mainUI_) mainUI_->setVisible(true);
-  if (pageUI_) pageUI_->on(rt::Ev::EnterFrame, "CurrentFrame", listener(&AppIndex::CurrentFrame));
+  if (pageUI_) pageUI_->on(rt::Ev::EnterFrame, "CurrentFrame", *this, &AppIndex::CurrentFrame);
   if (levelNum_) levelNum_->setVisible(false);
   mapReturn();
 }

@@ -7,7 +7,7 @@ namespace host {
 
 void AppIndex::attachMusicComplete() {
   if (channel)
-    channel->on(rt::Ev::SoundComplete, "FnSoundComplete", listener(&AppIndex::FnSoundComplete));
+    channel->on(rt::Ev::SoundComplete, "FnSoundComplete", *this, &AppIndex::FnSoundComplete);
 }
 
 void AppIndex::detachMusicComplete() {
@@ -15,8 +15,8 @@ void AppIndex::detachMusicComplete() {
 }
 
 void AppIndex::CallSound() {
-  SoundTime = after(1500, &AppIndex::BgSoundTime);
-  after(1500, &AppIndex::MusicControlMcTime);
+  SoundTime = rt::setTimeout(*this, 1500, &AppIndex::BgSoundTime);
+  rt::setTimeout(*this, 1500, &AppIndex::MusicControlMcTime);
   if (tnd) Titlechannel = tnd->play(0);
   if (GameFinish == "YES" && winEnding_) {
     winEnding_->gotoAndStop(2);
@@ -39,7 +39,7 @@ void AppIndex::FnSoundComplete() {
 }
 
 void AppIndex::MusicControlMcTime() {
-  if (MusicControlMc) MusicControlMc->on(rt::Ev::Tap, "MusicControl", listener(&AppIndex::MusicControl));
+  if (MusicControlMc) MusicControlMc->on(rt::Ev::Tap, "MusicControl", *this, &AppIndex::MusicControl);
 }
 
 void AppIndex::MusicControl() {

@@ -24,14 +24,18 @@ void AppIndex::UIMove(rt::Clip& panel, rt::Event& e) {
   if (panel.currentFrame() == 1) {
     panel.gotoAndPlay(2);
   } else if (panel.currentFrame() == panel.totalFrames()) {
-    std::weak_ptr<rt::Clip> p = std::static_pointer_cast<rt::Clip>(panel.shared_from_this());
-    panel.on(rt::Ev::EnterFrame, "UIBack", [w = weakSelf(), p](rt::Event&) {
-      auto s = w.lock();
-      auto c = p.lock();
-      if (s && c) s->UIBack(*c);
-    });
+    panel.on(rt::Ev::EnterFrame, "UIBack", *this, &AppIndex::panelFrame);
   }
   if (tappedChildNamed(e.target, panel, "Home_mc")) BackHome();
+}
+
+// A panel's own listeners: the panel is the event's object.
+void AppIndex::panelTapped(rt::Event& e) {
+  if (auto* panel = e.current<rt::Clip>()) UIMove(*panel, e);
+}
+
+void AppIndex::panelFrame(rt::Event& e) {
+  if (auto* panel = e.current<rt::Clip>()) UIBack(*panel);
 }
 
 void AppIndex::UIBack(rt::Clip& panel) {
@@ -53,12 +57,7 @@ void AppIndex::CurrentFrame() {
   // back so that it goes, instead of staying over the map panel.
   if (pageUI_->currentFrame() == pageUI_->totalFrames() && !pageUI_->isPlaying() &&
       !pageUI_->has(rt::Ev::EnterFrame, "UIBack")) {
-    std::weak_ptr<rt::Clip> p = pageUI_;
-    pageUI_->on(rt::Ev::EnterFrame, "UIBack", [w = weakSelf(), p](rt::Event&) {
-      auto s = w.lock();
-      auto c = p.lock();
-      if (s && c) s->UIBack(*c);
-    });
+    pageUI_->on(rt::Ev::EnterFrame, "UIBack", *this, &AppIndex::panelFrame);
   }
 }
 

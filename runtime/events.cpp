@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "runtime/log.hpp"
+
 namespace rt {
 
 namespace {
@@ -30,15 +32,43 @@ const char* evName(Ev e) {
 EventDispatcher::~EventDispatcher() { frameOwners().erase(this); }
 
 void EventDispatcher::on(Ev type, std::string_view slot, Listener fn) {
+  attach(type, slot, {}, false, std::move(fn));
+}
+
+void EventDispatcher::attach(Ev type, std::string_view slot, std::weak_ptr<const void> owner,
+                             bool bound, Listener fn) {
+  if (bound && owner.expired()) {
+    // An owner not (or no longer) held by a shared_ptr could never be checked: refuse.
+    logError(std::string("listener \"") + std::string(slot) + "\" (" + evName(type) +
+             ") bound to an owner that is not alive; not attached");
+    return;
+  }
   auto f = std::make_shared<Listener>(std::move(fn));
   for (auto& s : slots_) {
     if (s.type == type && s.name == slot) {
       s.fn = std::move(f);  // same slot: replaced in place, keeps its order
+      s.owner = std::move(owner);
+      s.bound = bound;
       return;
     }
   }
-  slots_.push_back({type, std::string(slot), std::move(f), nextSeq()});
+  slots_.push_back({type, std::string(slot), std::move(f), nextSeq(), std::move(owner), bound});
   if (type == Ev::EnterFrame) frameOwners().insert(this);
+}
+
+bool EventDispatcher::call(uint64_t seq, Event& e) {
+  auto it = std::find_if(slots_.begin(), slots_.end(), [seq](const Slot& s) { return s.seq == seq; });
+  if (it == slots_.end()) return false;
+  std::shared_ptr<const void> hold;
+  if (it->bound && !(hold = it->owner.lock())) {
+    slots_.erase(it);
+    return false;
+  }
+  // Held too: the listener may replace or detach its own slot.
+  auto fn = it->fn;
+  e.currentTarget = this;
+  (*fn)(e);
+  return true;
 }
 
 void EventDispatcher::off(Ev type, std::string_view slot) {
@@ -52,33 +82,27 @@ void EventDispatcher::offAll(Ev type) {
 void EventDispatcher::offAll() { slots_.clear(); }
 
 bool EventDispatcher::has(Ev type, std::string_view slot) const {
-  return std::any_of(slots_.begin(), slots_.end(),
-                     [&](const Slot& s) { return s.type == type && s.name == slot; });
+  return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) {
+    return s.type == type && s.name == slot && s.live();
+  });
 }
 
 bool EventDispatcher::hasAny(Ev type) const {
-  return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.type == type; });
+  return std::any_of(slots_.begin(), slots_.end(),
+                     [&](const Slot& s) { return s.type == type && s.live(); });
 }
 
 void EventDispatcher::emit(Event& e) {
   if (slots_.empty()) return;
   // Snapshot: listeners may attach, detach or destroy while we deliver.
-  std::vector<std::pair<uint64_t, std::shared_ptr<Listener>>> todo;
+  std::vector<uint64_t> todo;
   for (auto& s : slots_)
-    if (s.type == e.type) todo.emplace_back(s.seq, s.fn);
+    if (s.type == e.type) todo.push_back(s.seq);
   if (todo.empty()) return;
   std::shared_ptr<EventDispatcher> keep;
   if (auto w = weak_from_this(); !w.expired()) keep = w.lock();
-  for (auto& [seq, fn] : todo) {
-    (void)fn;
-    // Skip listeners detached by an earlier one.
-    std::shared_ptr<Listener> cur;
-    for (auto& x : slots_)
-      if (x.seq == seq) cur = x.fn;
-    if (!cur) continue;
-    e.currentTarget = this;
-    (*cur)(e);
-  }
+  // Listeners detached by an earlier one are skipped.
+  for (uint64_t seq : todo) call(seq, e);
 }
 
 void EventDispatcher::emit(Ev type) {
@@ -94,6 +118,8 @@ std::vector<EventDispatcher::FrameListener> EventDispatcher::enterFrameListeners
     EventDispatcher* d = *it;
     bool any = false;
     auto w = d->weak_from_this();
+    // Per-frame listeners whose owner died are dropped here, since nothing calls them.
+    std::erase_if(d->slots_, [](const Slot& s) { return s.type == Ev::EnterFrame && !s.live(); });
     for (auto& s : d->slots_) {
       if (s.type != Ev::EnterFrame) continue;
       any = true;
@@ -109,12 +135,9 @@ std::vector<EventDispatcher::FrameListener> EventDispatcher::enterFrameListeners
 bool EventDispatcher::callEnterFrame(std::string_view slot, uint64_t seq) {
   for (auto& s : slots_) {
     if (s.type == Ev::EnterFrame && s.seq == seq && s.name == slot) {
-      auto fn = s.fn;
       Event e;
       e.type = Ev::EnterFrame;
-      e.currentTarget = this;
-      (*fn)(e);
-      return true;
+      return call(seq, e);
     }
   }
   return false;

@@ -1,11 +1,18 @@
 #pragma once
 // Events with listeners kept in named slots: attaching a slot again replaces its listener,
 // so no handler is ever attached twice.
+//
+// Callbacks that may fire after the object that handles them is gone are bound to it, its
+// owner: `button->on(Ev::Tap, "check", *this, &Scene::check)`, `setTimeout(*this, 500,
+// &Scene::next)`. The dispatcher holds the owner weakly, keeps it alive for the length of
+// the call, and drops the listener (or timer) once the owner is gone.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace rt {
@@ -53,6 +60,12 @@ struct Event {
   bool available = false;                  // network status
   std::string text;                        // error text, message
 
+  // The object whose listener runs, as a T (nullptr when it is not one).
+  template <class T>
+  T* current() const {
+    return dynamic_cast<T*>(currentTarget);
+  }
+
   void stopPropagation() { stopped_ = true; }
   void preventDefault() { prevented_ = true; }
   bool propagationStopped() const { return stopped_; }
@@ -65,6 +78,47 @@ struct Event {
 
 using Listener = std::function<void(Event&)>;
 
+class EventDispatcher;
+
+// An owner as a bound callback holds it: weakly for its life, typed for the call.
+template <class T>
+struct Owner {
+  std::weak_ptr<const void> life;
+  T* self = nullptr;
+};
+
+// A dispatcher (every display object) is its own handle; anything else is passed as the
+// shared_ptr that manages it.
+template <class T>
+  requires std::derived_from<T, EventDispatcher>
+Owner<T> ownerOf(T& o) {
+  return {o.weak_from_this(), &o};
+}
+template <class T>
+Owner<T> ownerOf(const std::shared_ptr<T>& o) {
+  return {o, o.get()};
+}
+
+// `fn` on `self`: a member function or a callable taking (T&) or (T&, Event&).
+template <class T, class Fn>
+void callOwned(T& self, Fn& fn, Event& e) {
+  if constexpr (std::is_invocable_v<Fn&, T&, Event&>)
+    std::invoke(fn, self, e);
+  else
+    std::invoke(fn, self);
+}
+
+// A plain callback bound to `owner`, for the places that keep a std::function (frame
+// scripts on another clip, a component's feedback): runs `fn` on the owner, held for the
+// call, and does nothing once the owner is gone.
+template <class O, class Fn>
+std::function<void()> bound(O&& owner, Fn fn) {
+  auto o = ownerOf(owner);
+  return [life = std::move(o.life), self = o.self, fn = std::move(fn)]() mutable {
+    if (auto hold = life.lock()) std::invoke(fn, *self);
+  };
+}
+
 class EventDispatcher : public std::enable_shared_from_this<EventDispatcher> {
  public:
   EventDispatcher() = default;
@@ -74,6 +128,14 @@ class EventDispatcher : public std::enable_shared_from_this<EventDispatcher> {
 
   // Attach `fn` under `slot` for `type`; an existing slot of that name is replaced in place.
   void on(Ev type, std::string_view slot, Listener fn);
+  // Attach `fn` under `slot`, bound to `owner` (see the top of this file): `fn` is a member
+  // function of the owner, with or without the event, or a callable taking (T&[, Event&]).
+  template <class O, class Fn>
+  void on(Ev type, std::string_view slot, O&& owner, Fn fn) {
+    auto o = ownerOf(owner);
+    attach(type, slot, std::move(o.life), true,
+           [self = o.self, fn = std::move(fn)](Event& e) mutable { callOwned(*self, fn, e); });
+  }
   void off(Ev type, std::string_view slot);
   void offAll(Ev type);
   void offAll();
@@ -105,7 +167,15 @@ class EventDispatcher : public std::enable_shared_from_this<EventDispatcher> {
     std::string name;
     std::shared_ptr<Listener> fn;
     uint64_t seq;
+    std::weak_ptr<const void> owner;  // bound slots only
+    bool bound = false;
+    bool live() const { return !bound || !owner.expired(); }
   };
+  void attach(Ev type, std::string_view slot, std::weak_ptr<const void> owner, bool bound,
+              Listener fn);
+  // Runs the slot numbered `seq` with its owner held; false when it is gone (a bound slot
+  // whose owner died is dropped here).
+  bool call(uint64_t seq, Event& e);
   std::vector<Slot> slots_;
 };
 

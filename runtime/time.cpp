@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 
 namespace rt {
@@ -18,20 +19,38 @@ double RealClock::now() const {
   return double(us - start_) / 1000.0;
 }
 
-TimerId Scheduler::setTimeout(std::function<void()> fn, double ms) {
+TimerId Scheduler::add(std::weak_ptr<const void> owner, bool bound, std::function<void()> fn,
+                       double ms, bool repeat) {
+  if (bound && owner.expired()) {
+    logError("timer bound to an owner that is not alive; not started");
+    return 0;
+  }
+  // Repeating timers wait at least a millisecond, so one can never starve the loop.
+  if (repeat) ms = std::max(1.0, ms);
   TimerId id = nextId_++;
   double due = clock_.now() + std::max(0.0, ms);
   uint64_t seq = ++seq_;
-  timers_[id] = {due, seq, 0, std::make_shared<std::function<void()>>(std::move(fn))};
+  timers_[id] = {due, seq, repeat ? ms : 0,
+                 std::make_shared<std::function<void()>>(std::move(fn)), std::move(owner), bound};
   queue_.emplace(std::make_pair(due, seq), id);
   return id;
 }
 
+TimerId Scheduler::setTimeout(std::function<void()> fn, double ms) {
+  return add({}, false, std::move(fn), ms, false);
+}
+
 TimerId Scheduler::setInterval(std::function<void()> fn, double ms) {
-  ms = std::max(1.0, ms);
-  TimerId id = setTimeout(std::move(fn), ms);
-  timers_[id].interval = ms;
-  return id;
+  return add({}, false, std::move(fn), ms, true);
+}
+
+TimerId Scheduler::setTimeout(std::weak_ptr<const void> owner, std::function<void()> fn, double ms) {
+  return add(std::move(owner), true, std::move(fn), ms, false);
+}
+
+TimerId Scheduler::setInterval(std::weak_ptr<const void> owner, std::function<void()> fn,
+                               double ms) {
+  return add(std::move(owner), true, std::move(fn), ms, true);
 }
 
 void Scheduler::clear(const TimerId& id) {
@@ -52,7 +71,10 @@ void Scheduler::clear(TimerId& id) {
   id = 0;
 }
 
-bool Scheduler::active(TimerId id) const { return timers_.count(id) != 0; }
+bool Scheduler::active(TimerId id) const {
+  auto it = timers_.find(id);
+  return it != timers_.end() && (!it->second.bound || !it->second.owner.expired());
+}
 
 double Scheduler::nextDue() const {
   return queue_.empty() ? std::numeric_limits<double>::infinity() : queue_.begin()->first.first;
@@ -65,6 +87,11 @@ bool Scheduler::fireNext(double t) {
   queue_.erase(q);
   auto it = timers_.find(id);
   if (it == timers_.end()) return true;
+  std::shared_ptr<const void> hold;
+  if (it->second.bound && !(hold = it->second.owner.lock())) {
+    timers_.erase(it);  // its owner is gone: dropped, repeating or not
+    return true;
+  }
   auto fn = it->second.fn;
   if (it->second.interval > 0) {
     // Repeating: due again one interval after it was due, queued behind timers started earlier.
@@ -94,12 +121,7 @@ void Timer::start() {
   if (id_) return;
   auto* r = Runtime::currentOrNull();
   if (!r) return;
-  std::weak_ptr<EventDispatcher> w = weak_from_this();
-  id_ = r->timers().setInterval(
-      [w] {
-        if (auto self = w.lock()) static_cast<Timer*>(self.get())->fire();
-      },
-      delay_);
+  id_ = r->timers().setInterval(weak_from_this(), [this] { fire(); }, delay_);
 }
 
 void Timer::stop() {
@@ -135,6 +157,12 @@ TimerId setTimeout(std::function<void()> fn, double ms) {
 }
 TimerId setInterval(std::function<void()> fn, double ms) {
   return Runtime::current().timers().setInterval(std::move(fn), ms);
+}
+TimerId startBoundTimer(std::weak_ptr<const void> owner, std::function<void()> fn, double ms,
+                        bool repeat) {
+  auto& t = Runtime::current().timers();
+  return repeat ? t.setInterval(std::move(owner), std::move(fn), ms)
+                : t.setTimeout(std::move(owner), std::move(fn), ms);
 }
 void clearTimeout(TimerId& id) {
   if (auto* r = Runtime::currentOrNull()) r->timers().clear(id);

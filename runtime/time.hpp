@@ -47,9 +47,13 @@ class Scheduler {
   explicit Scheduler(const Clock& clock) : clock_(clock) {}
   TimerId setTimeout(std::function<void()> fn, double ms);
   TimerId setInterval(std::function<void()> fn, double ms);
+  // Bound to `owner`: held for each call, and dropped unheard once the owner is gone.
+  // 0 (nothing started) when the owner is not alive.
+  TimerId setTimeout(std::weak_ptr<const void> owner, std::function<void()> fn, double ms);
+  TimerId setInterval(std::weak_ptr<const void> owner, std::function<void()> fn, double ms);
   void clear(TimerId& id);  // harmless on a cleared or fired handle; resets it to 0
   void clear(const TimerId& id);
-  bool active(TimerId id) const;
+  bool active(TimerId id) const;  // false once a bound timer's owner is gone
   double nextDue() const;  // +inf when none
   // Fires the earliest timer due at or before `t` (ties: the one started first).
   bool fireNext(double t);
@@ -62,7 +66,11 @@ class Scheduler {
     uint64_t seq;
     double interval;  // 0: one-shot
     std::shared_ptr<std::function<void()>> fn;
+    std::weak_ptr<const void> owner;  // bound timers only
+    bool bound = false;
   };
+  TimerId add(std::weak_ptr<const void> owner, bool bound, std::function<void()> fn, double ms,
+              bool repeat);
   const Clock& clock_;
   std::map<TimerId, Entry> timers_;
   std::multimap<std::pair<double, uint64_t>, TimerId> queue_;
@@ -97,6 +105,24 @@ class Timer : public EventDispatcher {
 // Shorthands on the current runtime.
 TimerId setTimeout(std::function<void()> fn, double ms);
 TimerId setInterval(std::function<void()> fn, double ms);
+TimerId startBoundTimer(std::weak_ptr<const void> owner, std::function<void()> fn, double ms,
+                        bool repeat);
+// Timers bound to an owner (see events.hpp): `fn` is a member function of the owner or a
+// callable taking (T&).
+template <class O, class Fn>
+TimerId setTimeout(O&& owner, double ms, Fn fn) {
+  auto o = ownerOf(owner);
+  return startBoundTimer(std::move(o.life),
+                         [self = o.self, fn = std::move(fn)]() mutable { std::invoke(fn, *self); },
+                         ms, false);
+}
+template <class O, class Fn>
+TimerId setInterval(O&& owner, double ms, Fn fn) {
+  auto o = ownerOf(owner);
+  return startBoundTimer(std::move(o.life),
+                         [self = o.self, fn = std::move(fn)]() mutable { std::invoke(fn, *self); },
+                         ms, true);
+}
 void clearTimeout(TimerId& id);
 void clearInterval(TimerId& id);
 double getTimer();  // ms since the app started

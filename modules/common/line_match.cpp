@@ -73,7 +73,6 @@ void LineMatch::resetHighlights() {
 }
 
 void LineMatch::ShowSubject() {
-  if (alive_.expired()) alive_ = scene_.weak_from_this();
   for (Row row : {Row::Top, Row::Bottom}) {
     for (int i = 1; i <= count(row); ++i) {
       auto it = item(row, i);
@@ -83,10 +82,9 @@ void LineMatch::ShowSubject() {
       }
       it->setProp("temp", double(i));
       if (auto c = std::dynamic_pointer_cast<rt::Container>(it)) c->setMouseChildren(false);
-      std::weak_ptr<rt::DisplayObject> w = it;
-      it->on(rt::Ev::PointerDown, "startDraw", [this, guard = alive_, w](rt::Event&) {
-        if (guard.expired()) return;
-        if (auto self = w.lock()) startDraw(*self);
+      // `this` lives as long as the scene the listener is bound to.
+      it->on(rt::Ev::PointerDown, "startDraw", scene_, [this](rt::Container&, rt::Event& e) {
+        if (auto* pressed = e.current<rt::DisplayObject>()) startDraw(*pressed);
       });
     }
   }
@@ -96,7 +94,6 @@ void LineMatch::startDraw(rt::DisplayObject& pressed) {
   auto [row, n] = identify(&pressed);
   rt::Stage* st = pressed.stage();
   if (n == 0 || !st) return;
-  if (alive_.expired()) alive_ = scene_.weak_from_this();
   // A release that went unheard (stopped on its way to the stage) ends the old drag here.
   if (dragging_) {
     resetHighlights();
@@ -117,12 +114,10 @@ void LineMatch::startDraw(rt::DisplayObject& pressed) {
   auto stage = st->shared_from_this();
   stage_ = stage;
   dragging_ = true;
-  stage->on(rt::Ev::PointerMove, kDrawingSlot, [this, guard = alive_](rt::Event& e) {
-    if (!guard.expired()) drawing(e.stageX, e.stageY);
-  });
-  stage->on(rt::Ev::PointerUp, kReleaseSlot, [this, guard = alive_](rt::Event& e) {
-    if (!guard.expired()) checkDraw(e.stageX, e.stageY);
-  });
+  stage->on(rt::Ev::PointerMove, kDrawingSlot, scene_,
+            [this](rt::Container&, rt::Event& e) { drawing(e.stageX, e.stageY); });
+  stage->on(rt::Ev::PointerUp, kReleaseSlot, scene_,
+            [this](rt::Container&, rt::Event& e) { checkDraw(e.stageX, e.stageY); });
 }
 
 void LineMatch::drawing(double stageX, double stageY) {

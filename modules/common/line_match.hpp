@@ -5,7 +5,8 @@
 // both run on it; what differs between them (item counts, child names, the play area, the
 // feedback) is in Config.
 //
-// The scene clip owns its LineMatch (as a member) and names its children:
+// The scene clip owns its LineMatch (as a member), and every listener it attaches is bound
+// to the scene: none outlives it. The scene names its children:
 //   items      topPrefix + i (1..topCount), bottomPrefix + i (1..bottomCount)
 //   line ends  topDotPrefix + i + dotSuffix, bottomDotPrefix + i + dotSuffix
 //   highlights topHighlight, bottomHighlight: frame 1 none, frame i + 1 item i
@@ -109,11 +110,9 @@ class LineMatch {
   void highlight(Row row, int frame) const;
   void endFollowing();
   void dropBand();
-  bool alive() const { return !alive_.expired(); }
 
   rt::Container& scene_;
   Config config_;
-  std::weak_ptr<rt::EventDispatcher> alive_;  // the scene, once it is shared
   std::weak_ptr<rt::EventDispatcher> stage_;  // where moves and the release are followed
   std::shared_ptr<rt::Shape> band_;           // the rubber-band line
   bool dragging_ = false;

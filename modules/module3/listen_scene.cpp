@@ -40,20 +40,19 @@ void ListenScene::enter() {
     int option = n[static_cast<size_t>(i - 1)];
     auto pic = ownClip("itm" + std::to_string(i) + "_mc");
     auto snd = ownClip("snd" + std::to_string(i) + "_mc");
+    // The tapped picture or button is the event's own object.
     if (pic) {
       pic->gotoAndStop(option);
       pic->setButtonMode(true);
-      std::weak_ptr<rt::Clip> w = pic;
-      onTap(pic.get(), "ANSER", [this, w] {
-        if (auto p = w.lock()) ANSER(*p);
+      pic->on(rt::Ev::Tap, "ANSER", *this, [](ListenScene& s, rt::Event& e) {
+        if (auto* p = e.current<rt::Clip>()) s.ANSER(*p);
       });
     }
     if (snd) {
       snd->gotoAndStop(option);
       snd->setButtonMode(true);
-      std::weak_ptr<rt::Clip> w = snd;
-      onTap(snd.get(), "gosound", [this, w] {
-        if (auto b = w.lock()) gosound(*b);
+      snd->on(rt::Ev::Tap, "gosound", *this, [](ListenScene& s, rt::Event& e) {
+        if (auto* b = e.current<rt::Clip>()) s.gosound(*b);
       });
     }
   }
@@ -68,35 +67,25 @@ void ListenScene::gosound(rt::Clip& button) {
 void ListenScene::ANSER(rt::Clip& picture) {
   rt::stopAllSounds();
   int k = picture.currentFrame();
-  auto g = guard();
   if (k <= RNum) {
     RNum_arr[static_cast<size_t>(k - 1)] = 1;
     if (auto r = navigatorClip("reaction")) r->gotoAndPlay("YES");
     channel = playSound(RSod);
     // A right sound cut short never completes, so its follow-up never comes.
-    if (channel)
-      channel->on(rt::Ev::SoundComplete, "SCR", [this, g](rt::Event&) {
-        if (!g.expired()) SCR();
-      });
+    if (channel) channel->on(rt::Ev::SoundComplete, "SCR", *this, &ListenScene::SCR);
     showMark("OO_mc", picture.x(), picture.y());
     bool allFound = true;
     for (int v : RNum_arr) allFound = allFound && v == 1;
     if (setup_.showAfterRight && allFound) {
       // Not cancelled by paging: a scene left by then does nothing.
-      showTimers.push_back(rt::setTimeout(
-          [this, g] {
-            if (g.expired() || !onStage()) return;
-            GoShow();
-          },
-          kShowDelayMs));
+      showTimers.push_back(rt::setTimeout(*this, kShowDelayMs, [](ListenScene& s) {
+        if (s.onStage()) s.GoShow();
+      }));
     }
   } else {
     if (auto r = navigatorClip("reaction")) r->gotoAndPlay("NO");
     channel = playSound(WSod);
-    if (channel)
-      channel->on(rt::Ev::SoundComplete, "SCW", [this, g](rt::Event&) {
-        if (!g.expired()) SCW();
-      });
+    if (channel) channel->on(rt::Ev::SoundComplete, "SCW", *this, &ListenScene::SCW);
     showMark("XX_mc", picture.x(), picture.y());
   }
 }

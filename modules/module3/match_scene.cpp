@@ -49,9 +49,9 @@ void MatchScene::enter() {
   lines.LineTempArray.clear();
   lines.checkAnsLick = "NO";
 
-  onTap(getChildByName("yesno_btn").get(), "checkAns", [this] { checkAns(); });
-  onTap(getChildByName("Again_btn").get(), "Replay", [this] { Replay(); });
-  onTap(getChildByName("next_bt").get(), "NXEFrame", [this] { NXEFrame(); });
+  onTap<MatchScene>("yesno_btn", "checkAns", &MatchScene::checkAns);
+  onTap<MatchScene>("Again_btn", "Replay", &MatchScene::Replay);
+  onTap<MatchScene>("next_bt", "NXEFrame", &MatchScene::NXEFrame);
 }
 
 std::vector<int> MatchScene::genRandomArray(int n) {

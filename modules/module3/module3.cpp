@@ -7,31 +7,13 @@
 
 namespace module3 {
 
-std::shared_ptr<rt::Sound> librarySound(std::string_view name) {
-  auto s = rt::Sound::fromLibrary(name);
-  if (!s) rt::logMissingSymbol("sound \"" + std::string(name) + "\" (module 3)");
-  return s;
-}
-
-std::shared_ptr<rt::SoundChannel> playSound(const std::shared_ptr<rt::Sound>& s) {
-  return s ? s->play() : nullptr;
-}
-
-MainTimeline* mainOf(const rt::DisplayObject& obj) {
-  for (auto* p = obj.parent(); p; p = p->parent())
-    if (auto* m = dynamic_cast<MainTimeline*>(p)) return m;
-  return nullptr;
-}
+MainTimeline* mainOf(const rt::DisplayObject& obj) { return lesson::ancestorOf<MainTimeline>(obj); }
 
 // ----------------------------------------------------------------------- main timeline
 
-MainTimeline::MainTimeline() : contract::ModuleTimeline(kLevel) {
-  expose("Checksound", Checksound);
-  addFrameScript(5, [this] {
-    stop();
-    Checksound = 0;
-  });
-}
+MainTimeline::MainTimeline() : contract::ModuleTimeline(kLevel) { expose("Checksound", Checksound); }
+
+void MainTimeline::onLastFrame() { Checksound = 0; }
 
 void MainTimeline::TimeOff() {
   if (Checksound == 1) {
@@ -57,16 +39,6 @@ rt::ClipPtr Scene::navigatorClip(std::string_view name) const {
   return nav ? std::dynamic_pointer_cast<rt::Clip>(nav->getChildByName(name)) : nullptr;
 }
 
-void Scene::onTap(rt::DisplayObject* target, std::string_view slot, std::function<void()> fn) {
-  if (!target) {
-    rt::logWarn("module 3: nothing to tap in " + symbolName() + " for " + std::string(slot));
-    return;
-  }
-  target->on(rt::Ev::Tap, slot, [g = guard(), fn = std::move(fn)](rt::Event&) {
-    if (!g.expired()) fn();
-  });
-}
-
 void Scene::showMark(std::string_view name, double x, double y) const {
   auto mark = navigatorClip(name);
   if (!mark) return;
@@ -83,15 +55,8 @@ Navigator::Navigator() {
     if (auto* m = mainOf(*this)) m->Checksound = 1;
     rest();
     arrive(false, true);
-    std::weak_ptr<rt::EventDispatcher> g = weak_from_this();
-    if (auto prev = getChildByName("prev"))
-      prev->on(rt::Ev::Tap, "prevgo", [this, g](rt::Event&) {
-        if (!g.expired()) prevgo();
-      });
-    if (auto nex = getChildByName("nex"))
-      nex->on(rt::Ev::Tap, "nexgo", [this, g](rt::Event&) {
-        if (!g.expired()) nexgo();
-      });
+    if (auto prev = getChildByName("prev")) prev->on(rt::Ev::Tap, "prevgo", *this, &Navigator::prevgo);
+    if (auto nex = getChildByName("nex")) nex->on(rt::Ev::Tap, "nexgo", *this, &Navigator::nexgo);
   });
   addFrameScript(2, [this] { arrive(true, true); });
   addFrameScript(3, [this] { arrive(true, true); });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contract/module_contract.hpp"
+#include "modules/common/kit.hpp"
 #include "modules/common/line_match.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/sound.hpp"
@@ -17,10 +18,8 @@ namespace module3 {
 
 inline constexpr int kLevel = 3;
 
-// A library sound of the module; nullptr (and the missing-symbol log line) when absent.
-std::shared_ptr<rt::Sound> librarySound(std::string_view name);
-// Plays `s`; nullptr when there is nothing to play.
-std::shared_ptr<rt::SoundChannel> playSound(const std::shared_ptr<rt::Sound>& s);
+using lesson::librarySound;
+using lesson::playSound;
 
 // The module's main timeline: frame 1 the start page, frame 5 the game frame with Main_mc.
 class MainTimeline : public contract::ModuleTimeline {
@@ -28,6 +27,9 @@ class MainTimeline : public contract::ModuleTimeline {
   MainTimeline();
   void TimeOff() override;
   int Checksound = 0;  // 1 whenever a scene is on screen
+
+ protected:
+  void onLastFrame() override;
 };
 
 // The main timeline above `obj`, or nullptr when `obj` is not inside one.
@@ -43,9 +45,11 @@ class Scene : public rt::Clip {
  protected:
   rt::ClipPtr navigatorClip(std::string_view name) const;
   rt::ClipPtr ownClip(std::string_view name) const { return child<rt::Clip>(name); }
-  std::weak_ptr<rt::EventDispatcher> guard() { return weak_from_this(); }
-  // A tap on `target` runs `fn` while this scene lives.
-  void onTap(rt::DisplayObject* target, std::string_view slot, std::function<void()> fn);
+  // A tap on the child `name` runs `fn` on this scene (of type T) while it lives.
+  template <class T, class Fn>
+  void onTap(std::string_view name, std::string_view slot, Fn fn) {
+    lesson::onTap(getChildByName(name), slot, static_cast<T&>(*this), std::move(fn), symbolName());
+  }
   // Shows a mark at (x, y) in the navigator and plays it from frame 1.
   void showMark(std::string_view name, double x, double y) const;
 };

@@ -9,8 +9,7 @@
 
 namespace story1 {
 
-using story::setShown;
-using story::weakHandler;
+using lesson::setShown;
 
 inline constexpr int kLeadIn1End = 90;
 inline constexpr int kLeadIn2End = 777;
@@ -78,7 +77,7 @@ class Player : public rt::Clip {
     return b ? b->getChildByName(name) : nullptr;
   }
   rt::DisplayPtr knob() const { return barPart("point"); }
-  Root* root() const { return story::ancestorOf<Root>(*this); }
+  Root* root() const { return lesson::ancestorOf<Root>(*this); }
 
   void setUp() {
     stop();
@@ -88,25 +87,20 @@ class Player : public rt::Clip {
       rt::logWarn("story1: Movie_mc lacks mv or bar; the player stays idle");
       return;
     }
-    if (auto big = getChildByName("barplay2")) big->on(rt::Ev::Tap, "ons3", weakHandler(*this, &Player::ons3));
-    if (auto p = barPart("barplay")) p->on(rt::Ev::Tap, "ons", weakHandler(*this, &Player::ons));
-    if (auto s = barPart("barstop")) s->on(rt::Ev::Tap, "ons2", weakHandler(*this, &Player::ons2));
+    if (auto big = getChildByName("barplay2")) big->on(rt::Ev::Tap, "ons3", *this, &Player::ons3);
+    if (auto p = barPart("barplay")) p->on(rt::Ev::Tap, "ons", *this, &Player::ons);
+    if (auto s = barPart("barstop")) s->on(rt::Ev::Tap, "ons2", *this, &Player::ons2);
     if (auto c = barPart("Color_mc")) colorarea = static_cast<int>(c->width());
     n = colorarea > 0 ? story->totalFrames() / static_cast<double>(colorarea) : 0;
     if (auto k = knob()) {
       k->setButtonMode(true);
-      k->on(rt::Ev::PointerDown, "Drag", weakHandler(*this, &Player::Drag));
+      k->on(rt::Ev::PointerDown, "Drag", *this, &Player::Drag);
     }
     // The release that ends a drag is caught anywhere over Main_mc, not only on the knob.
-    if (auto* main = parent()) main->on(rt::Ev::PointerUp, "Dragstop", weakHandler(*this, &Player::Dragstop));
+    if (auto* main = parent()) main->on(rt::Ev::PointerUp, "Dragstop", *this, &Player::Dragstop);
 
-    std::weak_ptr<Player> w = selfAs<Player>();
-    story->addFrameScript(2, [w] {
-      if (auto p = w.lock()) p->waitForPlay();
-    });
-    story->addFrameScript(story->totalFrames(), [w] {
-      if (auto p = w.lock()) p->storyEnd();
-    });
+    story->addFrameScript(2, rt::bound(*this, &Player::waitForPlay));
+    story->addFrameScript(story->totalFrames(), rt::bound(*this, &Player::storyEnd));
   }
 
   // mv's frame 2: the story waits here for the big play button.
@@ -161,7 +155,7 @@ class Player : public rt::Clip {
     if (!k || colorarea <= 0) return;
     dragging_ = true;
     k->startDrag(true, rt::Rect{0, 0, static_cast<double>(colorarea - 1), 0});
-    on(rt::Ev::PointerMove, "pointmove", weakHandler(*this, &Player::pointmove));
+    on(rt::Ev::PointerMove, "pointmove", *this, &Player::pointmove);
   }
 
   void pointmove() {
@@ -204,18 +198,14 @@ class Player : public rt::Clip {
   void startChecker() {
     rt::TimerId& slot = checkerSlot();
     rt::clearInterval(slot);  // at most one checker
-    auto id = std::make_shared<rt::TimerId>(0);
-    std::weak_ptr<Player> w = selfAs<Player>();
-    *id = rt::setInterval(
-        [w, id] {
-          auto p = w.lock();
-          if (!p || !p->onStage() || !p->checkframe()) {
-            if (p && p->checkerSlot() == *id) p->checkerSlot() = 0;
-            rt::clearInterval(*id);
-          }
-        },
-        kCheckMs);
-    slot = *id;
+    checker_ = slot = rt::setInterval(*this, kCheckMs, &Player::checkTick);
+  }
+
+  // Off the stage, or at the story's end, the checker stops itself.
+  void checkTick() {
+    if (onStage() && checkframe()) return;
+    if (checkerSlot() == checker_) checkerSlot() = 0;
+    rt::clearInterval(checker_);
   }
 
   // One tick of the checker; false when it should stop.
@@ -231,6 +221,7 @@ class Player : public rt::Clip {
 
   bool dragging_ = false;
   rt::TimerId ownChecker_ = 0;
+  rt::TimerId checker_ = 0;  // the running checker, wherever its handle is kept
 };
 
 }  // namespace story1

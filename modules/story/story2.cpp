@@ -19,7 +19,7 @@ class Story : public rt::Clip {
   Story() {
     addFrameScript(kStoryEnd, [this] {
       stop();
-      if (auto* r = story::ancestorOf<Root>(*this)) r->storyEnded();
+      if (auto* r = lesson::ancestorOf<Root>(*this)) r->storyEnded();
     });
   }
 };

@@ -20,25 +20,20 @@ class TestLesson : public contract::ModuleTimeline {
   TestLesson() : ModuleTimeline(Level) {
     expose("timeOffCalls", timeOffCalls_);
     expose("ticks", ticks_);
-    addFrameScript(5, [this] {
-      stop();
-      std::weak_ptr<TestLesson> w = selfAs<TestLesson>();
-      tick_ = rt::setInterval([w] {
-        if (auto s = w.lock()) ++s->ticks_;
-      }, 100);
-      if (auto tone = rt::Sound::fromLibrary("TestLesson" + std::to_string(Level) + "Tone"))
-        tone_ = tone->play(0, 1000);
-      if (auto b = find("Main_mc.finish_btn"))
-        b->on(rt::Ev::Tap, "finish", [w](rt::Event&) {
-          if (auto s = w.lock()) s->finish();
-        });
-    });
   }
   ~TestLesson() override { rt::clearInterval(tick_); }
 
   void TimeOff() override {
     ++timeOffCalls_;
     rt::clearInterval(tick_);
+  }
+
+ protected:
+  void onLastFrame() override {
+    tick_ = rt::setInterval(*this, 100, [](TestLesson& s) { ++s.ticks_; });
+    if (auto tone = rt::Sound::fromLibrary("TestLesson" + std::to_string(Level) + "Tone"))
+      tone_ = tone->play(0, 1000);
+    if (auto b = find("Main_mc.finish_btn")) b->on(rt::Ev::Tap, "finish", *this, &TestLesson::finish);
   }
 
  private:
