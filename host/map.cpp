@@ -11,9 +11,8 @@ namespace host {
 namespace {
 
 // TextPass as stored: absent or not a number reads as 0.
-int storedTextPass(const std::shared_ptr<rt::Store>& store) {
-  if (!store) return 0;
-  auto v = store->getInt("TextPass");
+int storedTextPass(const rt::Store& store) {
+  auto v = store.getInt("TextPass");
   if (!v) return 0;
   return static_cast<int>(std::clamp<int64_t>(*v, -1000000, 1000000));
 }
@@ -33,7 +32,7 @@ void AppIndex::xy() {
     runningMan_->off(rt::Ev::EnterFrame, "xy");
     runningMan_->setVisible(false);
   }
-  int level = storedTextPass(my_so);
+  int level = my_so ? storedTextPass(*my_so) : 0;
   if (level == 0) level = 1;
   // A value the app never writes (a damaged store): keep as much progress as it can mean.
   if (level < 1 || level > LevelTotal + 1) {
@@ -180,11 +179,15 @@ void AppIndex::disableLevelTaps() {
   levelTaps_ = false;
 }
 
-// Written only with a larger value, at once: progress never goes down.
+// Written only with a larger value, at once: progress never goes down. "Larger" is judged
+// against the disk under the store's lock, since another copy of the app may have written
+// meanwhile; a write that failed earlier is tried again here. The store logs a failure.
 void AppIndex::progressUpdate() {
-  if (!my_so || LockOpenNum <= storedTextPass(my_so)) return;
-  my_so->setInt("TextPass", LockOpenNum);
-  if (!my_so->flush()) rt::logError("host: progress " + std::to_string(LockOpenNum) + " could not be written");
+  if (!my_so || (LockOpenNum <= storedTextPass(*my_so) && !my_so->dirty())) return;
+  int result = LockOpenNum;
+  my_so->update([result](rt::Store& s) {
+    if (result > storedTextPass(s)) s.setInt("TextPass", result);
+  });
 }
 
 void AppIndex::mapReturn() {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/package_source.hpp"
+#include "platform/posix_files.hpp"
 
 namespace platform {
 
@@ -32,6 +33,7 @@ rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> 
   opts.mixer = std::move(mixer);
   opts.services = std::move(services);
   opts.packages = std::make_shared<DlopenPackageSource>(s.assetsDir);
+  opts.files = posixFiles();
   opts.appDir = s.assetsDir;
   opts.dataDir = dataDir;
   opts.seed = seed;

@@ -8,6 +8,7 @@
 
 #include "contract/module_contract.hpp"
 #include "platform/play_script.hpp"
+#include "platform/posix_files.hpp"
 #include "platform/screenshot.hpp"
 #include "runtime/store.hpp"
 
@@ -348,7 +349,7 @@ bool Runner::holds(const Cond& c, std::string& found) const {
     case Cond::Kind::Store: {
       auto want = operand(c.value, found);
       if (!want) return false;
-      auto store = rt::Store::open(opts_.dataDir, c.store);
+      auto store = rt::Store::open(posixFiles(), opts_.dataDir, c.store);
       const rt::Store::Item* item = store ? store->get(c.key) : nullptr;
       std::string what = "store." + c.store + "." + c.key;
       if (!item) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/posix_files.hpp"
 #include "runtime/store.hpp"
 #include "runtime/time.hpp"
 
@@ -584,7 +585,7 @@ bool applyStorePresets(const Script& s, const std::string& dataDir, std::string&
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   for (const Command* c : stores) {
-    auto store = rt::Store::open(dataDir, c->store);
+    auto store = rt::Store::open(posixFiles(), dataDir, c->store);
     if (!store) {
       error = Diagnostic{c->line, c->text, "cannot open the store in " + dataDir}.format(s.file);
       return false;

@@ -14,6 +14,7 @@ RuntimeOptions withDefaults(RuntimeOptions o) {
   if (!o.clock) o.clock = std::make_shared<VirtualClock>();
   if (!o.mixer) o.mixer = std::make_shared<VirtualMixer>(*o.clock);
   if (!o.services) o.services = std::make_shared<HeadlessServices>();
+  if (!o.files) o.files = noFiles();
   return o;
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/clip.hpp"
 #include "runtime/display.hpp"
 #include "runtime/events.hpp"
+#include "runtime/files.hpp"
 #include "runtime/library.hpp"
 #include "runtime/loader.hpp"
 #include "runtime/random.hpp"
@@ -66,6 +67,7 @@ struct RuntimeOptions {
   std::shared_ptr<Mixer> mixer;             // default: a virtual mixer
   std::shared_ptr<PackageSource> packages;  // default: none (every load fails)
   std::shared_ptr<AppServices> services;    // default: headless
+  std::shared_ptr<Files> files;             // default: none (nothing is read or written)
   std::string appDir = ".";                 // where assets/ and common/ lie
   std::string dataDir = ".";                // where the stores lie
   uint64_t seed = 1;
@@ -91,6 +93,7 @@ class Runtime {
   Random& random() { return random_; }
   App& app() { return *app_; }
   PackageSource* packages() { return opts_.packages.get(); }
+  Files& files() { return *opts_.files; }
   const Clock& clock() const { return *opts_.clock; }
   VirtualClock* virtualClock() { return virtual_; }
   const RuntimeOptions& options() const { return opts_; }

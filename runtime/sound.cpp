@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 
 #include "runtime/loader.hpp"
 #include "runtime/log.hpp"
@@ -27,37 +26,6 @@ void probeInto(SoundData& d) {
 // Files larger than this are no sound of ours; refusing them keeps a stray file from
 // filling memory.
 constexpr size_t kMaxSoundFile = 64u << 20;
-
-bool readFile(const std::string& path, std::vector<uint8_t>& out, std::string& why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    why = "cannot open";
-    return false;
-  }
-  out.clear();
-  uint8_t buf[64 * 1024];
-  bool ok = true;
-  for (;;) {
-    size_t n = std::fread(buf, 1, sizeof buf, f);
-    if (n > 0) {
-      if (out.size() + n > kMaxSoundFile) {
-        why = "too large";
-        ok = false;
-        break;
-      }
-      out.insert(out.end(), buf, buf + n);
-    }
-    if (n < sizeof buf) {
-      if (std::ferror(f)) {
-        why = "read error";
-        ok = false;
-      }
-      break;
-    }
-  }
-  std::fclose(f);
-  return ok;
-}
 
 std::shared_ptr<const SoundData> silentData(std::string name) {
   auto d = std::make_shared<SoundData>();
@@ -153,7 +121,9 @@ std::shared_ptr<Sound> Sound::fromFile(std::string_view path) {
   full += p;
   std::vector<uint8_t> bytes;
   std::string why;
-  if (!readFile(full, bytes, why)) {
+  auto got = Runtime::current().files().read(full, kMaxSoundFile, bytes, why);
+  if (got != Files::Read::Ok) {
+    if (got == Files::Read::Missing) why = "no such file";
     logWarn("sound file " + p + ": " + why + "; it will play nothing");
     return std::make_shared<Sound>(silentData(p));
   }

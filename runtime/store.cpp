@@ -3,20 +3,18 @@
 //   per entry: u32 key length, key, u8 type (1 int64, 2 text, 3 bytes),
 //              int64: 8 bytes; text and bytes: u32 length, data
 //   u32 CRC-32 of everything before it
-// The checksum over the whole file catches truncation and damage alike; a write goes to a
-// temporary file that replaces the old one only once it is safely on the device.
+// The checksum over the whole file catches truncation and damage alike. Beside NAME.store
+// lie NAME.store.prev (the copy before the last write) and, when damage was found,
+// NAME.store.damaged[-N], kept for whoever wants to look at it.
+//
+// A write: NAME.store.tmp is written and synced, the current copy becomes the previous one,
+// the temporary becomes current, the folder is synced. A kill between the two renames
+// leaves no current copy and the old content as the previous one, which is what is read.
 #include "runtime/store.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -105,57 +103,12 @@ bool validName(const std::string& name) {
   return true;
 }
 
-std::string errnoText() { return std::strerror(errno); }
-
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readWhole(const std::string& path, Store::Bytes& out, std::string& why) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return ReadResult::Missing;
-    why = errnoText();
-    return ReadResult::Failed;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "not a regular file";
-    ::close(fd);
-    return ReadResult::Failed;
-  }
-  if (static_cast<uint64_t>(st.st_size) > kMaxFile) {
-    why = "too large";
-    ::close(fd);
-    return ReadResult::Failed;
-  }
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < out.size()) {
-    ssize_t r = ::read(fd, out.data() + got, out.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<size_t>(r);
-  }
-  ::close(fd);
-  out.resize(got);
-  return ReadResult::Ok;
-}
+constexpr int kLockWaitMs = 2000;
+constexpr int kMaxSetAside = 9;
 
 }  // namespace
 
-Store::Bytes Store::encode(const std::map<std::string, Item, std::less<>>& items) {
+Store::Bytes Store::encode(const Items& items) {
   Bytes out;
   out.insert(out.end(), kMagic, kMagic + 4);
   put32(out, kVersion);
@@ -178,7 +131,7 @@ Store::Bytes Store::encode(const std::map<std::string, Item, std::less<>>& items
   return out;
 }
 
-bool Store::decode(const Bytes& data, std::map<std::string, Item, std::less<>>& items) {
+bool Store::decode(const Bytes& data, Items& items) {
   items.clear();
   if (data.size() < 16) return false;
   size_t body = data.size() - 4;
@@ -189,7 +142,7 @@ bool Store::decode(const Bytes& data, std::map<std::string, Item, std::less<>>& 
   Reader r{data.data() + 4, body - 4};
   uint32_t version, count;
   if (!r.u32(version) || version != kVersion || !r.u32(count)) return false;
-  std::map<std::string, Item, std::less<>> out;
+  Items out;
   for (uint32_t n = 0; n < count; ++n) {
     const uint8_t* k;
     size_t klen;
@@ -219,42 +172,89 @@ bool Store::decode(const Bytes& data, std::map<std::string, Item, std::less<>>& 
   return true;
 }
 
-std::shared_ptr<Store> Store::open(const std::string& dir, const std::string& name) {
+std::shared_ptr<Store> Store::open(std::shared_ptr<Files> files, const std::string& dir,
+                                   const std::string& name) {
   auto s = std::make_shared<Store>();
+  s->files_ = files ? std::move(files) : noFiles();
   if (!validName(name)) {
     logWarn("store name refused (only letters, digits, '_', '.', '-'): \"" + name +
             "\"; it will not be written");
     return s;
   }
   std::string folder = dir.empty() ? std::string(".") : dir;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) logWarn("store folder " + folder + " could not be made: " + ec.message());
+  std::string why;
+  if (!s->files_->makeFolders(folder, why))
+    logWarn("store folder " + folder + " could not be made: " + why);
+  s->dir_ = folder;
   if (folder.back() != '/') folder += '/';
   s->path_ = folder + name + ".store";
 
-  Bytes data;
-  std::string why;
-  switch (readWhole(s->path_, data, why)) {
-    case ReadResult::Missing:
-      break;
-    case ReadResult::Failed:
-      logWarn("store " + s->path_ + " could not be read (" + why + "); reading it as empty");
-      break;
-    case ReadResult::Ok:
-      if (!decode(data, s->items_))
-        logWarn("store " + s->path_ + " is broken or truncated; reading it as empty");
-      break;
-  }
+  // Under the lock, so that no other copy is half-way through its two renames; without it
+  // (another copy holds the folder too long) the store is read but nothing is moved.
+  FolderLock lock(*s->files_, s->dir_, kLockWaitMs, why);
+  bool currentGood = false;
+  std::string note;
+  s->items_ = s->load(lock.held(), currentGood, note);
+  if (!lock.held()) note += (note.empty() ? "" : "; ") + std::string("read without the folder lock (") + why + ")";
+  if (!note.empty()) logWarn("store " + s->path_ + ": " + note);
   return s;
 }
 
 std::shared_ptr<Store> Store::open(const std::string& name) {
-  return open(Runtime::current().options().dataDir, name);
+  auto& r = Runtime::current();
+  return open(r.options().files, r.options().dataDir, name);
+}
+
+Store::Items Store::load(bool locked, bool& currentGood, std::string& note) {
+  currentGood = false;
+  Items items;
+  Bytes data;
+  std::string why;
+  Files::Read r = files_->read(path_, kMaxFile, data, why);
+  if (r == Files::Read::Ok && decode(data, items)) {
+    currentGood = true;
+    return items;
+  }
+  if (r == Files::Read::Ok) why = "broken or truncated";
+  if (r != Files::Read::Missing) {
+    note = "damaged (" + why + ")";
+    if (locked) setAside(note);
+  }
+  std::string prev = path_ + ".prev";
+  Bytes prevData;
+  std::string prevWhy;
+  Files::Read pr = files_->read(prev, kMaxFile, prevData, prevWhy);
+  if (pr == Files::Read::Ok && decode(prevData, items)) {
+    note += std::string(note.empty() ? "no current copy" : "") + "; read the previous copy";
+    return items;
+  }
+  items.clear();
+  if (pr != Files::Read::Missing)
+    note += std::string(note.empty() ? "no current copy" : "") + "; the previous copy is damaged too";
+  if (!note.empty()) note += "; reading it as empty";
+  return items;
+}
+
+bool Store::setAside(std::string& note) {
+  std::string why;
+  for (int n = 1; n <= kMaxSetAside; ++n) {
+    std::string aside = path_ + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "");
+    if (files_->exists(aside)) continue;
+    if (files_->rename(path_, aside, why)) {
+      note += "; set aside as " + aside.substr(aside.find_last_of('/') + 1);
+      blocked_ = false;
+      return true;
+    }
+    break;
+  }
+  if (why.empty()) why = "too many damaged copies kept already";
+  note += "; could not be set aside (" + why + "), so it will not be written over";
+  blocked_ = true;
+  return false;
 }
 
 Store::~Store() {
-  if (dirty_ && !path_.empty()) flush();
+  if (dirty() && !path_.empty()) flush();
 }
 
 bool Store::has(std::string_view key) const { return items_.find(key) != items_.end(); }
@@ -292,79 +292,111 @@ std::optional<Store::Bytes> Store::getBytes(std::string_view key) const {
   return std::nullopt;
 }
 
+void Store::change(std::function<void(Store&)> fn) {
+  fn(*this);
+  if (!inCommit_) pending_.push_back(std::move(fn));
+}
+
 void Store::setInt(std::string_view key, int64_t v) {
-  items_.insert_or_assign(std::string(key), Item(v));
-  dirty_ = true;
+  change([k = std::string(key), v](Store& s) { s.items_.insert_or_assign(k, Item(v)); });
 }
 
 void Store::setText(std::string_view key, std::string v) {
-  items_.insert_or_assign(std::string(key), Item(std::move(v)));
-  dirty_ = true;
+  change([k = std::string(key), v = std::move(v)](Store& s) { s.items_.insert_or_assign(k, Item(v)); });
 }
 
 void Store::setBytes(std::string_view key, Bytes v) {
-  items_.insert_or_assign(std::string(key), Item(std::move(v)));
-  dirty_ = true;
+  change([k = std::string(key), v = std::move(v)](Store& s) { s.items_.insert_or_assign(k, Item(v)); });
 }
 
 void Store::remove(std::string_view key) {
-  auto it = items_.find(key);
-  if (it == items_.end()) return;
-  items_.erase(it);
-  dirty_ = true;
+  if (!has(key)) return;
+  change([k = std::string(key)](Store& s) {
+    if (auto it = s.items_.find(k); it != s.items_.end()) s.items_.erase(it);
+  });
 }
 
 void Store::clear() {
   if (items_.empty()) return;
-  items_.clear();
-  dirty_ = true;
+  change([](Store& s) { s.items_.clear(); });
 }
 
-bool Store::flush() {
+bool Store::flush() { return commit(nullptr); }
+
+bool Store::update(const std::function<void(Store&)>& change) { return commit(&change); }
+
+bool Store::failed(const std::string& what) {
+  // One line for each write that fails; the changes stay pending for the next one.
+  logWarn("store " + path_ + " not written: " + what + "; it will be tried again at the next write");
+  failing_ = true;
+  return false;
+}
+
+bool Store::commit(const std::function<void(Store&)>* fn) {
+  if (inCommit_) return true;  // inside update(): the write follows the change
+  if (fn) {
+    pending_.push_back(*fn);
+    inCommit_ = true;
+    (*fn)(*this);  // seen at once in memory, whatever becomes of the write
+    inCommit_ = false;
+  }
   if (path_.empty()) {
     logWarn("store not written: its name was refused");
     return false;
   }
+  std::string why;
+  FolderLock lock(*files_, dir_, kLockWaitMs, why);
+  if (!lock.held()) {
+    return failed("the data folder could not be locked (" + why + ")");
+  }
+  // What is on disk now, with this copy's changes replayed on top: a rule such as "only
+  // ever larger" is judged again against the disk, also when it is retried.
+  bool currentGood = false;
+  std::string note;
+  Items base = load(true, currentGood, note);
+  // Damage that came after this copy opened the store is worth its line; a missing current
+  // copy is what the write below mends.
+  if (note.rfind("damaged", 0) == 0 && !blocked_) logWarn("store " + path_ + ": " + note);
+  items_ = base;
+  inCommit_ = true;
+  for (auto& p : pending_) p(*this);
+  inCommit_ = false;
+  if (currentGood && items_ == base) {  // nothing new for the disk
+    pending_.clear();
+    failing_ = false;
+    return true;
+  }
+  if (blocked_) return failed(note);
+
   Bytes data = encode(items_);
   std::string tmp = path_ + ".tmp";
+  std::string prev = path_ + ".prev";
   auto fail = [&](const std::string& what) {
-    logWarn("store " + path_ + " not written: " + what);
-    ::unlink(tmp.c_str());
-    return false;
+    std::string ignored;
+    files_->remove(tmp, ignored);
+    return failed(what);
   };
   // A leftover from a killed write is removed first; the fresh file is made exclusively
   // and never through a link, so nothing planted under that name gets overwritten.
-  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT)
-    return fail("cannot replace " + tmp + ": " + errnoText());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("cannot create " + tmp + ": " + errnoText());
-  if (!writeAll(fd, data.data(), data.size())) {
-    std::string e = errnoText();
-    ::close(fd);
-    return fail("write: " + e);
-  }
-  if (::fsync(fd) != 0) {
-    std::string e = errnoText();
-    ::close(fd);
-    return fail("sync: " + e);
-  }
-  if (::close(fd) != 0) return fail("close: " + errnoText());
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("rename: " + errnoText());
-  // The rename itself is durable only once the folder is synced.
-  std::string folder = path_.substr(0, path_.find_last_of('/') + 1);
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    int rc = ::fsync(dfd);
-    int err = errno;
-    ::close(dfd);
-    // Some file systems cannot sync a folder; the file itself is then as safe as it gets.
-    if (rc != 0 && err != EINVAL && err != ENOTSUP) {
-      errno = err;
-      logWarn("store " + path_ + ": folder sync failed: " + errnoText());
-      return false;
-    }
-  }
-  dirty_ = false;
+  if (!files_->remove(tmp, why)) return failed("cannot replace " + tmp + ": " + why);
+  Files::Handle h = files_->create(tmp, why);
+  if (h < 0) return failed("cannot create " + tmp + ": " + why);
+  std::string step;
+  if (!files_->write(h, data.data(), data.size(), why))
+    step = "write";
+  else if (!files_->sync(h, why))
+    step = "sync";
+  std::string closeWhy;
+  bool closed = files_->close(h, closeWhy);
+  if (!step.empty()) return fail(step + ": " + why);
+  if (!closed) return fail("close: " + closeWhy);
+  if (currentGood && !files_->rename(path_, prev, why))
+    return fail("the previous copy could not be kept: " + why);
+  if (!files_->rename(tmp, path_, why)) return fail("rename: " + why);
+  if (!files_->syncFolder(dir_, why)) return failed("folder sync: " + why);
+  pending_.clear();
+  if (failing_) logInfo("store " + path_ + " written again");
+  failing_ = false;
   return true;
 }
 

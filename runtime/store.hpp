@@ -1,8 +1,13 @@
 #pragma once
 // A small persistent key-value store: one file per store in the data folder, written
 // atomically on an explicit flush (temporary file, sync, rename), so a kill at any moment
-// leaves the old or the new content. A broken file reads as empty, with one log line.
+// leaves the old or the new content. The previous good copy is kept beside it; a damaged
+// file is set aside, never written over, and the previous copy read instead, with one log
+// line. Writes happen under a lock on the data folder and on top of what is on disk then,
+// so two copies of the app never undo each other's changes; a write that fails is logged
+// once and tried again at the next write.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "runtime/files.hpp"
+
 namespace rt {
 
 class Store {
@@ -18,10 +25,16 @@ class Store {
   using Bytes = std::vector<uint8_t>;
   using Item = std::variant<int64_t, std::string, Bytes>;
 
+  using Items = std::map<std::string, Item, std::less<>>;
+
   // `dir` is the data folder; `name` must be a plain file name ([A-Za-z0-9_.-]).
-  static std::shared_ptr<Store> open(const std::string& dir, const std::string& name);
-  // On the current runtime's data folder.
+  static std::shared_ptr<Store> open(std::shared_ptr<Files> files, const std::string& dir,
+                                     const std::string& name);
+  // On the current runtime's files and data folder.
   static std::shared_ptr<Store> open(const std::string& name);
+  Store() = default;  // in memory only: it is never written
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
   // Unflushed changes go to the device when the store goes away.
   ~Store();
 
@@ -35,20 +48,39 @@ class Store {
   void setBytes(std::string_view key, Bytes v);
   void remove(std::string_view key);
   void clear();
-  // Writes the content to the device; false (and a log line) when it could not.
+  // Writes the changes made since the last write to the device, on top of what another
+  // copy of the app may have written meanwhile; false (and one log line) when it could not,
+  // and the changes wait for the next write.
   bool flush();
-  bool dirty() const { return dirty_; }
+  // Under the folder lock: reads what is on disk, lets `change` look at it and change it,
+  // and writes the result. For rules such as "only ever larger" that must hold against
+  // the disk, not against what this copy read earlier.
+  bool update(const std::function<void(Store&)>& change);
+  bool dirty() const { return !pending_.empty(); }
   const std::string& path() const { return path_; }
-  const std::map<std::string, Item, std::less<>>& items() const { return items_; }
+  const Items& items() const { return items_; }
 
   // The file format, for tests and tools.
-  static Bytes encode(const std::map<std::string, Item, std::less<>>& items);
-  static bool decode(const Bytes& data, std::map<std::string, Item, std::less<>>& items);
+  static Bytes encode(const Items& items);
+  static bool decode(const Bytes& data, Items& items);
 
  private:
-  std::string path_;
-  std::map<std::string, Item, std::less<>> items_;
-  bool dirty_ = false;
+  // Reads the current copy, or else the previous one; with the lock held a damaged current
+  // copy is set aside. `note` gets what is worth a log line.
+  Items load(bool locked, bool& currentGood, std::string& note);
+  bool setAside(std::string& note);
+  void change(std::function<void(Store&)> fn);
+  bool commit(const std::function<void(Store&)>* fn);
+  bool failed(const std::string& what);
+
+  std::shared_ptr<Files> files_;
+  std::string dir_, path_;
+  Items items_;
+  // The changes not yet on disk, replayed in order on what is there at the next write.
+  std::vector<std::function<void(Store&)>> pending_;
+  bool failing_ = false;
+  bool inCommit_ = false;  // replaying: setters change the content only
+  bool blocked_ = false;  // a damaged file could not be set aside: never write over it
 };
 
 }  // namespace rt

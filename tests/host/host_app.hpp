@@ -10,6 +10,7 @@
 
 #include "contract/module_contract.hpp"
 #include "host/control.hpp"
+#include "platform/posix_files.hpp"
 #include "runtime/store.hpp"
 #include "tests/support/harness.hpp"
 
@@ -27,11 +28,13 @@ struct Boot {
   uint64_t seed = 1;
   std::string appDir = TAMORELO_APP_DIR;
   bool testLessons = true;  // GameArray -> TestLesson1..7
+  std::shared_ptr<rt::Files> files;  // the app's file system (default: the real one)
 
   Boot& stored(std::optional<rt::Store::Item> v) { return textPass = std::move(v), *this; }
   Boot& withSeed(uint64_t s) { return seed = s, *this; }
   Boot& inApp(std::string dir) { return appDir = std::move(dir), *this; }
   Boot& realModules() { return testLessons = false, *this; }
+  Boot& withFiles(std::shared_ptr<rt::Files> f) { return files = std::move(f), *this; }
 };
 inline Boot stored(int64_t v) { return Boot().stored(rt::Store::Item{v}); }
 
@@ -39,7 +42,7 @@ class HostApp {
  public:
   explicit HostApp(Boot s = {}) : h(options(s)) {
     if (s.textPass) {
-      auto st = rt::Store::open(h.dataDir(), kStore);
+      auto st = rt::Store::open(platform::posixFiles(), h.dataDir(), kStore);
       if (auto* i = std::get_if<int64_t>(&*s.textPass)) st->setInt("TextPass", *i);
       if (auto* t = std::get_if<std::string>(&*s.textPass)) st->setText("TextPass", *t);
       EXPECT_TRUE(st->flush());
@@ -119,7 +122,7 @@ class HostApp {
   }
 
   std::optional<int64_t> storedOnDisk() const {
-    return rt::Store::open(h.dataDir(), kStore)->getInt("TextPass");
+    return rt::Store::open(platform::posixFiles(), h.dataDir(), kStore)->getInt("TextPass");
   }
   // 0 = topmost child of the host.
   int fromTop(const rt::DisplayObject* o) const {
@@ -145,6 +148,7 @@ class HostApp {
     rt::test::Harness::Options o;
     o.seed = s.seed;
     o.appDir = s.appDir;
+    o.files = s.files;
     return o;
   }
 };

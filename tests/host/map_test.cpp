@@ -269,6 +269,58 @@ TEST(HostProgress, LeavingUnfinishedWritesNothingAndStartsNoWalk) {
   EXPECT_TRUE(app.control->levelTapsEnabled());
 }
 
+// Before: the comparison used the value this copy read at start, so a second copy of the
+// app on the same data folder lowered the progress another copy had written (5 -> 2).
+TEST(HostProgress, ProgressAnotherCopyWroteMeanwhileIsNeverLowered) {
+  HostApp app(stored(1));
+  app.toMap();
+  {
+    auto other = rt::Store::open(platform::posixFiles(), app.h.dataDir(), kStore);
+    other->setInt("TextPass", 5);
+    ASSERT_TRUE(other->flush());
+  }
+  app.playAndFinish(1);
+  app.tap("Treasure_mc");
+  EXPECT_EQ(app.num("LockOpenNum"), 2);
+  EXPECT_EQ(app.storedOnDisk(), 5);
+}
+
+// The progress write fails at its last step, as on a folder gone read-only.
+class RenameFails : public platform::PosixFiles {
+ public:
+  bool failing = true;
+  bool rename(const std::string& from, const std::string& to, std::string& why) override {
+    if (failing) return why = "Read-only file system", false;
+    return PosixFiles::rename(from, to, why);
+  }
+};
+
+// Before: the failure was logged twice (by the store and by the host) and never retried.
+TEST(HostProgress, AFailedProgressWriteIsLoggedOnceAndRetriedWhenTheNextModuleIsLeft) {
+  auto files = std::make_shared<RenameFails>();
+  files->failing = false;
+  HostApp app(stored(3).withFiles(files));
+  app.toMap();
+  app.h.advance(1000);
+  files->failing = true;
+  app.playAndFinish(3);
+  app.h.clearLog();
+  app.tap("Treasure_mc");
+  int lines = 0;
+  for (auto& l : app.h.logLines()) lines += l.find("written") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(app.storedOnDisk(), 3);
+  EXPECT_EQ(app.num("NowLevel"), 3);
+  app.h.advance(4000);  // the unlock walk to level 4 goes on all the same
+  EXPECT_EQ(app.num("NowLevel"), 4);
+
+  files->failing = false;
+  app.tapLevel(4);
+  ASSERT_TRUE(app.waitModule());
+  app.leaveByHome();  // unfinished: nothing new, but the write that failed goes through
+  EXPECT_EQ(app.storedOnDisk(), 4);
+}
+
 TEST(HostProgress, FinishingLevel7ShowsTheWinEnding) {
   HostApp app(stored(7));
   app.toMap();

@@ -9,6 +9,7 @@
 #include "platform/boot.hpp"
 #include "platform/headless.hpp"
 #include "platform/play_script.hpp"
+#include "platform/posix_files.hpp"
 #include "runtime/store.hpp"
 #include "tests/support/harness.hpp"
 
@@ -251,7 +252,7 @@ TEST_F(PlayRunner, BackQuitsUnlessAListenerSuppressesIt) {
   runner_.reset();
   root_.reset();
   h_.reset();  // one runtime at a time
-  h_ = std::make_unique<rt::test::Harness>(rt::test::Harness::Options{1, TAMORELO_APP_DIR, dir.string()});
+  h_ = std::make_unique<rt::test::Harness>(rt::test::Harness::Options{1, TAMORELO_APP_DIR, dir.string(), nullptr});
   runner_ = std::make_unique<Runner>(h_->runtime(), h_->mixer(), h_->services(), Runner::Options{});
   root_ = platform::loadRootPackage(h_->runtime(), kPkg, err);
   ASSERT_TRUE(root_) << err;
@@ -287,7 +288,7 @@ TEST_F(PlayRunner, QuitAndLinksAreRecorded) {
 TEST_F(PlayRunner, StoreConditionsReadWhatIsOnDisk) {
   EXPECT_EQ(run("expect store.PlatformTest.taps == 0"), "store.PlatformTest.taps is missing");
   EXPECT_EQ(run("expect store.PlatformTest.taps != 0"), "");
-  auto s = rt::Store::open(h_->dataDir(), "Other");
+  auto s = rt::Store::open(platform::posixFiles(), h_->dataDir(), "Other");
   s->setText("name", "Tam");
   ASSERT_TRUE(s->flush());
   EXPECT_EQ(run("expect store.Other.name == \"Tam\""), "");

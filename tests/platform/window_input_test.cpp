@@ -5,6 +5,7 @@
 #include "platform/boot.hpp"
 #include "platform/sdl_events.hpp"
 #include "platform/sdl_services.hpp"
+#include "platform/posix_files.hpp"
 #include "runtime/store.hpp"
 #include "tests/support/harness.hpp"
 
@@ -76,7 +77,7 @@ class WindowInput : public ::testing::Test {
     h_.reset();
     h_ = std::make_unique<rt::test::Harness>();
     if (guardBack) {
-      auto s = rt::Store::open(h_->dataDir(), "PlatformTest");
+      auto s = rt::Store::open(platform::posixFiles(), h_->dataDir(), "PlatformTest");
       s->setInt("guard", 1);
       ASSERT_TRUE(s->flush());
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_files.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sound.hpp"
@@ -597,6 +598,7 @@ class SoundOnRuntime : public testing::Test {
   static RuntimeOptions options() {
     RuntimeOptions o;
     o.appDir = TAMORELO_TEST_DATA;  // tests/runtime, holding data/
+    o.files = platform::posixFiles();
     return o;
   }
   VirtualMixer& mixer() { return dynamic_cast<VirtualMixer&>(rt_.sounds().mixer()); }

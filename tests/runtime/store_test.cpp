@@ -1,4 +1,5 @@
-// Stores: the file format, broken files, refused names, and writes that survive a kill.
+// Stores: the file format, broken files, refused names, writes that survive a kill or fail
+// part-way, damaged files set aside, and two copies of the app on one data folder.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,13 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <atomic>
+
+#include "platform/posix_files.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/store.hpp"
@@ -45,6 +53,10 @@ struct LogCapture {
   }
   ~LogCapture() { setLogSink(std::move(previous)); }
 };
+
+std::shared_ptr<Store> openIn(const std::string& dir, const std::string& name) {
+  return Store::open(platform::posixFiles(), dir, name);
+}
 
 Store::Bytes readAll(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -85,7 +97,7 @@ Store::Bytes withCrc(Store::Bytes body) {
 TEST(StoreFormat, RoundTripsEveryKindOfItem) {
   TempDir dir;
   {
-    auto s = Store::open(dir.path, "tamoreloT826SC");
+    auto s = openIn(dir.path, "tamoreloT826SC");
     EXPECT_TRUE(s->items().empty());
     for (const auto& [k, v] : sample()) {
       if (auto* i = std::get_if<int64_t>(&v)) s->setInt(k, *i);
@@ -97,7 +109,7 @@ TEST(StoreFormat, RoundTripsEveryKindOfItem) {
     EXPECT_FALSE(s->dirty());
     EXPECT_EQ(s->path(), dir.path + "/tamoreloT826SC.store");
   }
-  auto back = Store::open(dir.path, "tamoreloT826SC");
+  auto back = openIn(dir.path, "tamoreloT826SC");
   EXPECT_EQ(back->items(), sample());
   EXPECT_EQ(back->getBytes("context"), (Store::Bytes{0, 1, 0, 0, 255, 0, 'x', 0}));
   EXPECT_EQ(back->getInt("min"), std::numeric_limits<int64_t>::min());
@@ -237,18 +249,18 @@ TEST(StoreFile, BrokenFileReadsAsEmptyWithOneLogLine) {
     SCOPED_TRACE(what);
     writeAll(dir.path + "/p.store", bytes);
     LogCapture log;
-    auto s = Store::open(dir.path, "p");
+    auto s = openIn(dir.path, "p");
     EXPECT_TRUE(s->items().empty());
     EXPECT_EQ(log.lines.size(), 1u);
     // It can be written afresh.
     s->setInt("TextPass", 2);
     EXPECT_TRUE(s->flush());
-    EXPECT_EQ(Store::open(dir.path, "p")->getInt("TextPass"), 2);
+    EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 2);
   }
   // A folder where the file should be: also empty and one line, never a crash.
   fs::create_directory(dir.path + "/d.store");
   LogCapture log;
-  EXPECT_TRUE(Store::open(dir.path, "d")->items().empty());
+  EXPECT_TRUE(openIn(dir.path, "d")->items().empty());
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
@@ -256,7 +268,7 @@ TEST(StoreFile, MissingFileIsQuietlyEmptyAndFolderIsMade) {
   TempDir dir;
   std::string nested = dir.path + "/a/b";
   LogCapture log;
-  auto s = Store::open(nested, "SavedImg");
+  auto s = openIn(nested, "SavedImg");
   EXPECT_TRUE(s->items().empty());
   EXPECT_TRUE(log.lines.empty());
   EXPECT_TRUE(fs::is_directory(nested));
@@ -272,7 +284,7 @@ TEST(StoreFile, UnsafeNamesAreRefusedAndNeverWritten) {
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     LogCapture log;
-    auto s = Store::open(dir.path, name);
+    auto s = openIn(dir.path, name);
     EXPECT_FALSE(log.lines.empty());
     EXPECT_TRUE(s->path().empty());
     s->setInt("k", 1);
@@ -287,23 +299,24 @@ TEST(StoreFile, WriteNeverFollowsALinkAtTheTemporaryName) {
   std::string victim = dir.path + "/victim";
   writeAll(victim, {'k', 'e', 'e', 'p'});
   fs::create_symlink(victim, dir.path + "/p.store.tmp");
-  auto s = Store::open(dir.path, "p");
+  auto s = openIn(dir.path, "p");
   s->setInt("TextPass", 5);
   EXPECT_TRUE(s->flush());
   EXPECT_EQ(readAll(victim), (Store::Bytes{'k', 'e', 'e', 'p'}));
-  EXPECT_EQ(Store::open(dir.path, "p")->getInt("TextPass"), 5);
+  EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 5);
 }
 
 TEST(StoreFile, UnflushedChangesAreWrittenWhenTheStoreGoesAway) {
   TempDir dir;
-  Store::open(dir.path, "SavedImg")->setText("url", "http://a.invalid/");
-  EXPECT_EQ(Store::open(dir.path, "SavedImg")->getText("url"), "http://a.invalid/");
+  openIn(dir.path, "SavedImg")->setText("url", "http://a.invalid/");
+  EXPECT_EQ(openIn(dir.path, "SavedImg")->getText("url"), "http://a.invalid/");
 }
 
 TEST(StoreFile, OpensInTheRuntimesDataFolder) {
   TempDir dir;
   RuntimeOptions o;
   o.dataDir = dir.path + "/data";
+  o.files = platform::posixFiles();
   Runtime rt(o);
   auto s = Store::open("tamoreloT826SC");
   s->setInt("TextPass", 8);
@@ -329,7 +342,7 @@ TEST(StoreFile, KilledWriterLeavesTheOldOrTheNewContent) {
       if (auto* x = std::get_if<Store::Bytes>(&v)) s.setBytes(k, *x);
     }
   };
-  auto first = Store::open(dir.path, "k");
+  auto first = openIn(dir.path, "k");
   fill(*first, a);
   ASSERT_TRUE(first->flush());
   // Time one write, to spread the kills over a few of them.
@@ -344,12 +357,12 @@ TEST(StoreFile, KilledWriterLeavesTheOldOrTheNewContent) {
 
   std::mt19937 gen(4242);
   const int rounds = 120;
-  int sawA = 0, sawB = 0, midWrite = 0;
+  int sawA = 0, sawB = 0, midWrite = 0, betweenRenames = 0;
   for (int round = 0; round < rounds; ++round) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      auto s = Store::open(dir.path, "k");
+      auto s = openIn(dir.path, "k");
       for (unsigned n = 0;; ++n) {
         fill(*s, (n & 1) ? a : b);
         if (!s->flush()) _exit(3);
@@ -368,8 +381,12 @@ TEST(StoreFile, KilledWriterLeavesTheOldOrTheNewContent) {
       ++midWrite;
       fs::remove(dir.path + "/k.store.tmp", ec);
     }
-    Items got;
-    ASSERT_TRUE(Store::decode(readAll(dir.path + "/k.store"), got)) << "round " << round;
+    // Read as the app does: a kill between the two renames leaves the old content as the
+    // previous copy and no current one.
+    if (!fs::exists(dir.path + "/k.store")) ++betweenRenames;
+    LogCapture log;
+    Items got = openIn(dir.path, "k")->items();
+    for (auto& l : log.lines) EXPECT_EQ(l.find("damaged"), std::string::npos) << l;
     if (got == a)
       ++sawA;
     else if (got == b)
@@ -380,6 +397,292 @@ TEST(StoreFile, KilledWriterLeavesTheOldOrTheNewContent) {
   EXPECT_EQ(sawA + sawB, rounds);
   EXPECT_GT(sawB, 0);  // the writer did get through, so the kills hit live writes
   EXPECT_GT(midWrite, 0);  // and some of them landed inside a write
+  RecordProperty("betweenRenames", betweenRenames);
+}
+
+// ---------------------------------------------------------------- faults, damage, two copies
+
+// The real files with one step made to fail, as a full disk or a failing device would.
+class FaultyFiles : public platform::PosixFiles {
+ public:
+  enum class Step { None, Create, Write, FullDisk, Sync, Close, Rename, SyncFolder, Lock };
+  Step failing = Step::None;
+
+  Handle create(const std::string& path, std::string& why) override {
+    if (failing == Step::Create) return why = "Read-only file system", -1;
+    return PosixFiles::create(path, why);
+  }
+  bool write(Handle h, const uint8_t* data, size_t size, std::string& why) override {
+    if (failing == Step::Write) return why = "Input/output error", false;
+    if (failing == Step::FullDisk) {  // part of it fits, then the disk is full
+      PosixFiles::write(h, data, size / 2, why);
+      return why = "No space left on device", false;
+    }
+    return PosixFiles::write(h, data, size, why);
+  }
+  bool sync(Handle h, std::string& why) override {
+    if (failing == Step::Sync) return why = "Input/output error", false;
+    return PosixFiles::sync(h, why);
+  }
+  bool close(Handle h, std::string& why) override {
+    bool ok = PosixFiles::close(h, why);
+    if (failing == Step::Close) return why = "Input/output error", false;
+    return ok;
+  }
+  bool rename(const std::string& from, const std::string& to, std::string& why) override {
+    // Only the step that makes the new content current.
+    if (failing == Step::Rename && from.size() > 4 && from.compare(from.size() - 4, 4, ".tmp") == 0)
+      return why = "Input/output error", false;
+    return PosixFiles::rename(from, to, why);
+  }
+  bool syncFolder(const std::string& dir, std::string& why) override {
+    if (failing == Step::SyncFolder) return why = "Input/output error", false;
+    return PosixFiles::syncFolder(dir, why);
+  }
+  Handle lockFolder(const std::string& dir, int waitMs, std::string& why) override {
+    if (failing == Step::Lock) return why = "held elsewhere", -1;
+    return PosixFiles::lockFolder(dir, waitMs, why);
+  }
+};
+
+Items textPass(int64_t v) {
+  Items it;
+  it["TextPass"] = v;
+  return it;
+}
+
+TEST(StoreFaults, AFailedWriteKeepsTheOldContentLogsOnceAndIsRetriedAtTheNextWrite) {
+  using Step = FaultyFiles::Step;
+  const std::pair<const char*, Step> cases[] = {
+      {"create", Step::Create}, {"write", Step::Write},   {"full disk", Step::FullDisk},
+      {"sync", Step::Sync},     {"close", Step::Close},   {"rename", Step::Rename},
+      {"folder sync", Step::SyncFolder}, {"lock", Step::Lock},
+  };
+  for (const auto& [what, step] : cases) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    auto files = std::make_shared<FaultyFiles>();
+    auto s = Store::open(files, dir.path, "tamoreloT826SC");
+    s->setInt("TextPass", 3);
+    ASSERT_TRUE(s->flush());
+
+    files->failing = step;
+    s->setInt("TextPass", 4);
+    {
+      LogCapture log;
+      EXPECT_FALSE(s->flush());
+      EXPECT_EQ(log.lines.size(), 1u);
+      if (!log.lines.empty()) {
+        EXPECT_NE(log.lines[0].find("tried again"), std::string::npos);
+      }
+    }
+    EXPECT_TRUE(s->dirty());
+    EXPECT_EQ(s->getInt("TextPass"), 4);  // this copy goes on with what it was told
+    if (step != Step::SyncFolder) {  // there the content did reach the file, only not durably
+      EXPECT_EQ(openIn(dir.path, "tamoreloT826SC")->items(), textPass(3));
+    }
+    EXPECT_FALSE(fs::exists(dir.path + "/tamoreloT826SC.store.tmp"));
+
+    // A second failure is one more line, no more. (A failed folder sync left the content
+    // in the file: there is nothing left to write.)
+    if (step != Step::SyncFolder) {
+      LogCapture log;
+      EXPECT_FALSE(s->flush());
+      EXPECT_EQ(log.lines.size(), 1u);
+    }
+    // Once the device is back, the next write carries the change.
+    files->failing = Step::None;
+    s->setText("url", "http://a.invalid/");
+    EXPECT_TRUE(s->flush());
+    EXPECT_FALSE(s->dirty());
+    auto back = openIn(dir.path, "tamoreloT826SC");
+    EXPECT_EQ(back->getInt("TextPass"), 4);
+    EXPECT_EQ(back->getText("url"), "http://a.invalid/");
+  }
+}
+
+TEST(StoreFaults, TheWriteBeforeIsKeptAsThePreviousCopy) {
+  TempDir dir;
+  auto s = openIn(dir.path, "p");
+  for (int64_t v : {1, 2, 3}) {
+    s->setInt("TextPass", v);
+    ASSERT_TRUE(s->flush());
+  }
+  Items prev;
+  ASSERT_TRUE(Store::decode(readAll(dir.path + "/p.store.prev"), prev));
+  EXPECT_EQ(prev, textPass(2));
+  EXPECT_EQ(openIn(dir.path, "p")->items(), textPass(3));
+  // A flush with nothing new writes nothing: the previous copy stays one step back.
+  ASSERT_TRUE(s->flush());
+  ASSERT_TRUE(Store::decode(readAll(dir.path + "/p.store.prev"), prev));
+  EXPECT_EQ(prev, textPass(2));
+}
+
+// Before: one damaged byte read as empty, and the next write replaced the damaged file.
+TEST(StoreDamage, ADamagedFileIsSetAsideAndThePreviousCopyRead) {
+  Store::Bytes good = Store::encode(textPass(5));
+  Store::Bytes flipped = good;
+  flipped[13] ^= 1;
+  const std::pair<const char*, Store::Bytes> cases[] = {
+      {"a flipped byte", flipped},
+      {"truncated", Store::Bytes(good.begin(), good.end() - 3)},
+      {"empty", {}},
+      {"not a store", Store::Bytes{'h', 'i', '\n'}},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    {
+      auto s = openIn(dir.path, "p");
+      s->setInt("TextPass", 4);
+      ASSERT_TRUE(s->flush());
+      s->setInt("TextPass", 5);
+      ASSERT_TRUE(s->flush());
+    }
+    writeAll(dir.path + "/p.store", bytes);
+    LogCapture log;
+    auto s = openIn(dir.path, "p");
+    EXPECT_EQ(s->getInt("TextPass"), 4);  // the previous generation
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("set aside as p.store.damaged"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("read the previous copy"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(readAll(dir.path + "/p.store.damaged"), bytes);
+    // Later writes never touch the damaged file.
+    s->setInt("TextPass", 6);
+    ASSERT_TRUE(s->flush());
+    EXPECT_EQ(readAll(dir.path + "/p.store.damaged"), bytes);
+    EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 6);
+  }
+  // Damage found again is kept beside the first; both damaged and no previous copy: empty.
+  TempDir dir;
+  writeAll(dir.path + "/p.store.damaged", {'o', 'l', 'd'});
+  writeAll(dir.path + "/p.store", flipped);
+  writeAll(dir.path + "/p.store.prev", {'x'});
+  LogCapture log;
+  EXPECT_TRUE(openIn(dir.path, "p")->items().empty());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("previous copy is damaged too"), std::string::npos) << log.lines[0];
+  EXPECT_EQ(readAll(dir.path + "/p.store.damaged"), (Store::Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(readAll(dir.path + "/p.store.damaged-2"), flipped);
+}
+
+// Before: open() blocked on a FIFO at the store path, and start-up hung.
+TEST(StoreDamage, AFifoAtTheStorePathNeitherBlocksNorIsWrittenThrough) {
+  TempDir dir;
+  std::string fifo = dir.path + "/p.store";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::shared_ptr<Store> s;
+  std::thread t([&] {
+    s = openIn(dir.path, "p");
+    done = true;
+  });
+  for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!done) {  // hung: give it a writer so that the thread can end, then fail
+    int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  t.join();
+  ASSERT_TRUE(done) << "opening the store blocked on a FIFO";
+  EXPECT_TRUE(s->items().empty());
+  EXPECT_TRUE(fs::is_fifo(dir.path + "/p.store.damaged"));  // moved aside, not unlinked
+  s->setInt("TextPass", 2);
+  EXPECT_TRUE(s->flush());
+  EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 2);
+}
+
+// Before: a second copy of the app compared with the value it read at start and lowered
+// the progress another copy had written (5 -> 2).
+TEST(StoreTwoCopies, UpdateJudgesAgainstTheDiskSoProgressNeverGoesDown) {
+  TempDir dir;
+  auto onlyLarger = [](int64_t v) {
+    return [v](Store& s) {
+      if (v > s.getInt("TextPass").value_or(0)) s.setInt("TextPass", v);
+    };
+  };
+  auto files = std::make_shared<FaultyFiles>();
+  auto first = Store::open(files, dir.path, "p");
+  auto second = openIn(dir.path, "p");  // both started on an empty store
+  ASSERT_TRUE(second->update(onlyLarger(5)));
+  ASSERT_TRUE(first->update(onlyLarger(2)));
+  EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 5);
+  EXPECT_EQ(first->getInt("TextPass"), 5);  // and the first copy now knows it
+
+  // A failed write is retried by the same rule, not replayed as a plain value: 6 fails,
+  // another copy writes 7, the retry of 6 leaves 7.
+  files->failing = FaultyFiles::Step::Write;
+  EXPECT_FALSE(first->update(onlyLarger(6)));
+  ASSERT_TRUE(second->update(onlyLarger(7)));
+  files->failing = FaultyFiles::Step::None;
+  EXPECT_TRUE(first->flush());
+  EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 7);
+
+  // Plain sets of other keys from two copies both survive.
+  first->setText("a", "1");
+  second->setText("b", "2");
+  ASSERT_TRUE(first->flush());
+  ASSERT_TRUE(second->flush());
+  auto both = openIn(dir.path, "p");
+  EXPECT_EQ(both->getText("a"), "1");
+  EXPECT_EQ(both->getText("b"), "2");
+}
+
+TEST(StoreTwoCopies, TwoProcessesCountingUnderTheLockLoseNoUpdate) {
+  TempDir dir;
+  const int each = 150;
+  std::vector<pid_t> kids;
+  for (int k = 0; k < 2; ++k) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      auto s = openIn(dir.path, "n");
+      for (int i = 0; i < each; ++i)
+        if (!s->update([](Store& st) { st.setInt("n", st.getInt("n").value_or(0) + 1); })) _exit(3);
+      _exit(0);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(openIn(dir.path, "n")->getInt("n"), 2 * each);
+}
+
+TEST(StoreTwoCopies, AFolderLockHeldElsewhereGivesAReadOnlyOpenAndAFailedWrite) {
+  TempDir dir;
+  {
+    auto s = openIn(dir.path, "p");
+    s->setInt("TextPass", 3);
+    ASSERT_TRUE(s->flush());
+  }
+  int fd = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {  // holds the folder, as a stuck copy of the app would
+    ::flock(fd, LOCK_EX);
+    pause();
+    _exit(0);
+  }
+  ::close(fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::shared_ptr<Store> s;
+  {
+    LogCapture log;
+    s = openIn(dir.path, "p");
+    EXPECT_EQ(s->getInt("TextPass"), 3);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("without the folder lock"), std::string::npos);
+    s->setInt("TextPass", 4);
+    EXPECT_FALSE(s->flush());
+    EXPECT_EQ(log.lines.size(), 2u);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(s->flush());
+  EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 4);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/package_source.hpp"
+#include "platform/posix_files.hpp"
 #include "runtime/log.hpp"
 
 namespace rt::test {
@@ -44,6 +45,7 @@ Harness::Harness(Options o) : log_(std::make_unique<LogCapture>()) {
   services_ = std::make_shared<HeadlessServices>();
   ro.services = services_;
   ro.packages = std::make_shared<platform::DlopenPackageSource>(o.appDir);
+  ro.files = o.files ? o.files : platform::posixFiles();
   ro.appDir = o.appDir;
   ro.dataDir = dataDir_;
   ro.seed = o.seed;

@@ -15,6 +15,7 @@ class Harness {
     uint64_t seed = 1;
     std::string appDir = TAMORELO_APP_DIR;  // where assets/ and common/ lie (the build's)
     std::string dataDir;                    // default: a fresh temporary folder
+    std::shared_ptr<Files> files;           // default: the real ones
   };
   Harness();
   explicit Harness(Options o);

@@ -15,6 +15,7 @@
 
 #include "platform/image_decoder.hpp"
 #include "platform/package_source.hpp"
+#include "platform/posix_files.hpp"
 #include "render/cairo_renderer.hpp"
 #include "runtime/runtime.hpp"
 
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   auto source = std::make_shared<platform::DlopenPackageSource>(appDir.string());
   rt::RuntimeOptions opts;
   opts.packages = source;
+  opts.files = platform::posixFiles();
   opts.appDir = appDir.string();
   opts.stageWidth = kWidth, opts.stageHeight = kHeight;
   rt::Runtime runtime(opts);
