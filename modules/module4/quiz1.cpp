@@ -1,0 +1,113 @@
+// Quiz 1: select the eight right pictures out of ten, then check.
+#include "modules/module4/module4.hpp"
+#include "runtime/runtime.hpp"
+
+namespace module4 {
+
+namespace {
+std::string choiceName(int i) { return "b" + std::to_string(i) + "_mc"; }
+}  // namespace
+
+PictureQuiz::PictureQuiz() {
+  expose("AllNum", AllNum);
+  expose("Right", Right);
+  expose("RightAns", RightAns);
+  expose("WrongAns", WrongAns);
+  addFrameScript(1, [this] {
+    show("yesno_btn", true);
+    show("Again_btn", false);
+    show("nex", false);
+  });
+  addFrameScript(2, [this] {
+    stop();
+    AllNum = kChoices;
+    Right = 8;
+    PlayOne();
+    onEvent(getChildByName("Again_btn").get(), rt::Ev::Tap, "NXEFrame", *this, &PictureQuiz::NXEFrame);
+    onEvent(getChildByName("yesno_btn").get(), rt::Ev::Tap, "CHEACK", *this, &PictureQuiz::CHEACK);
+  });
+}
+
+void PictureQuiz::PlayOne() {
+  if (auto c = own("conter_mc")) c->gotoAndStop(1);
+  RightAns = 0;
+  WrongAns = 0;
+  show("yesno_btn", true);
+  show("Again_btn", false);
+  show("nex", false);
+  for (int i = 1; i <= AllNum; ++i)
+    if (auto c = own(choiceName(i))) c->gotoAndStop(1);
+  playMusic();
+}
+
+void PictureQuiz::choiceChanged(bool right, int delta) { (right ? RightAns : WrongAns) += delta; }
+
+void PictureQuiz::CHEACK() {
+  stopMusic();
+  if (auto a = own("Audio")) a->gotoAndStop(1);
+  auto feedback = own("conter_mc");
+  if (RightAns == Right && WrongAns == 0) {
+    if (feedback) feedback->gotoAndPlay("YES");
+    show("yesno_btn", false);
+    show("Again_btn", true);
+  } else if (feedback) {
+    feedback->gotoAndPlay("NO");
+  }
+}
+
+void PictureQuiz::NXEFrame() {
+  playMusic();
+  if (auto c = own("conter_mc")) c->gotoAndStop(1);
+  gotoAndPlay(1);
+}
+
+// ----------------------------------------------------------------------------- choices
+
+Choice::Choice(bool right) : right_(right) {
+  addFrameScript(1, [this] {
+    stop();
+    setButtonMode(true);
+    onEvent(this, rt::Ev::Tap, "choice", *this, &Choice::tapped);
+  });
+  addFrameScript(2, [this] {
+    stop();
+    if (auto* q = ancestorOf<PictureQuiz>(*this)) q->choiceChanged(right_, +1);
+  });
+  addFrameScript(3, [this] {
+    gotoAndStop(1);
+    if (auto* q = ancestorOf<PictureQuiz>(*this)) q->choiceChanged(right_, -1);
+  });
+}
+
+void Choice::tapped() { nextFrame(); }
+
+// ---------------------------------------------------------------------- feedback, prompt
+
+PictureFeedback::PictureFeedback() {
+  addFrameScript(1, [this] { stop(); });
+  addFrameScript(kYesEnd, [this] {
+    stop();
+    if (auto* q = parent()) showChild(*q, "nex", true);
+  });
+  addFrameScript(kNoEnd, [this] {
+    gotoAndStop(1);
+    auto* q = dynamic_cast<PictureQuiz*>(parent());
+    if (!q) return;
+    q->gotoAndPlay(1);
+    if (auto m = clipIn(*q, "bgmusic")) m->gotoAndPlay(1);
+  });
+}
+
+PromptClip::PromptClip() {
+  addFrameScript(1, [this] {
+    stop();
+    if (auto b = getChildByName("sond_bt")) {
+      b->setButtonMode(true);
+      onEvent(b.get(), rt::Ev::Tap, "play", *this, &PromptClip::sayAgain);
+    }
+  });
+}
+
+void PromptClip::sayAgain() { play(); }
+
+}  // namespace module4
