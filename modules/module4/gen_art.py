@@ -7,188 +7,18 @@ Standard library only; run from anywhere: python3 modules/module4/gen_art.py [--
 It reads the committed sounds (sounds/) for the lengths of the clips that carry them.
 The output is committed, so the build never runs this.
 """
-import argparse
-import json
 import math
 import os
 import random
 import struct
-import tomllib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+from artkit import (FPS, W, H, artwork, circle, clip, content, dpath, ellipse, generate,  # noqa: E402
+                    inst, line, poly, rect, rrect, shape, star_points, text)
+
 OUT = "modules/module4/art/module4.json"
-W, H = 1024, 768
-FPS = 30
-
-# ------------------------------------------------------------------ drawing helpers
-# The same names and signatures as the shared drawing kit: switching is an import.
-
-STROKE_WIDTH = 3
-
-
-def _flat(points):
-    flat = []
-    for p in points:
-        if isinstance(p, (tuple, list)):
-            flat.extend(p)
-        else:
-            flat.append(p)
-    return [round(v, 2) for v in flat]
-
-
-def _styled(geom, fill, stroke, width, fill_alpha=None, stroke_alpha=None, even_odd=False):
-    p = dict(geom)
-    if fill:
-        p["fill"] = fill
-    if fill_alpha is not None:
-        p["fillAlpha"] = fill_alpha
-    if stroke:
-        p["stroke"] = stroke
-        p["strokeWidth"] = STROKE_WIDTH if width is None else width
-    if stroke_alpha is not None:
-        p["strokeAlpha"] = stroke_alpha
-    if even_odd:
-        p["evenOdd"] = True
-    return p
-
-
-def rect(x, y, w, h, fill=None, stroke=None, width=None, **style):
-    return _styled({"rect": [x, y, w, h]}, fill, stroke, width, **style)
-
-
-def rrect(x, y, w, h, r, fill=None, stroke=None, width=None, **style):
-    return _styled({"roundRect": [x, y, w, h, r]}, fill, stroke, width, **style)
-
-
-def circle(cx, cy, r, fill=None, stroke=None, width=None, **style):
-    return _styled({"circle": [cx, cy, r]}, fill, stroke, width, **style)
-
-
-def ellipse(cx, cy, rx, ry, fill=None, stroke=None, width=None, **style):
-    return _styled({"ellipse": [cx - rx, cy - ry, 2 * rx, 2 * ry]}, fill, stroke, width, **style)
-
-
-def poly(points, fill=None, stroke=None, width=None, **style):
-    return _styled({"poly": _flat(points)}, fill, stroke, width, **style)
-
-
-def line(points, stroke, width=None, **style):
-    return _styled({"line": _flat(points)}, None, stroke, width, **style)
-
-
-def dpath(d, fill=None, stroke=None, width=None, **style):
-    return _styled({"d": " ".join(d.split())}, fill, stroke, width, **style)
-
-
-def star_points(cx, cy, r_out, r_in, n=5, rotation=-90):
-    pts = []
-    for i in range(2 * n):
-        a = math.radians(rotation + i * 180 / n)
-        r = r_out if i % 2 == 0 else r_in
-        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-    return pts
-
-
-def _place(item, frames, name, keys, props):
-    if frames is not None:
-        item["frames"] = list(frames) if isinstance(frames, (tuple, list)) else frames
-    if name:
-        item["name"] = name
-    for k, v in props.items():
-        if v is not None:
-            item[k] = v
-    if keys:
-        item["keys"] = [dict(k) for k in keys]
-    return item
-
-
-def shape(paths, frames=None, name=None, keys=None, **props):
-    return _place({"shape": list(paths)}, frames, name, keys, props)
-
-
-def inst(symbol, name=None, x=None, y=None, frames=None, keys=None, **props):
-    return _place({"symbol": symbol}, frames, name, keys, dict(props, x=x, y=y))
-
-
-def text(t, x, y, w, h, size, color="#000000", bold=True, align="center", font=None,
-         frames=None, name=None, keys=None, **props):
-    item = {"text": t, "width": w, "height": h, "size": size, "textColor": color,
-            "bold": bold, "align": align}
-    if font:
-        item["font"] = font
-    return _place(item, frames, name, keys, dict(props, x=x, y=y))
-
-
-def clip(frames=1, layers=(), labels=None, sounds=None, **flags):
-    c = {"frames": frames, "layers": [list(layer) for layer in layers if layer]}
-    if labels:
-        c["labels"] = dict(labels)
-    if sounds:
-        c["sounds"] = list(sounds)
-    for k, v in flags.items():
-        if v is not None:
-            c[k] = v
-    return c
-
-
-def _span(item, total):
-    fr = item.get("frames")
-    if fr is None:
-        return 1, total
-    if isinstance(fr, int):
-        return fr, fr
-    return fr[0], fr[1]
-
-
-def fit_keys(item, total):
-    """Keys inside the item's span: those on or before its first frame become its own
-    values, those after its last are dropped."""
-    keys = item.pop("keys", None)
-    if not keys:
-        return item
-    first, last = _span(item, total)
-    inside, seen = [], set()
-    for k in sorted(keys, key=lambda k: k["frame"]):
-        f = int(k["frame"])
-        if f in seen:
-            continue
-        seen.add(f)
-        if f <= first:
-            if ("scaleX" in k or "scaleY" in k) and "scale" in item:
-                sc = item.pop("scale")
-                item.setdefault("scaleX", sc)
-                item.setdefault("scaleY", sc)
-            item.update({a: v for a, v in k.items() if a != "frame"})
-        elif f <= last:
-            inside.append(dict(k, frame=f))
-    if inside:
-        item["keys"] = inside
-    return item
-
-
-def artwork(root, symbols, sounds=None):
-    for c in symbols.values():
-        for layer in c["layers"]:
-            for item in layer:
-                fit_keys(item, c.get("frames", 1))
-    art = {"root": root, "symbols": symbols}
-    if sounds:
-        art["sounds"] = dict(sounds)
-    return art
-
-
-def content(path):
-    with open(path, "rb") as f:
-        return tomllib.load(f)
-
-
-def write_json(path, data):
-    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        json.dump(data, f, ensure_ascii=False, indent=1, sort_keys=True)
-        f.write("\n")
-
 
 # ------------------------------------------------------------------------ the table
 
@@ -1277,15 +1107,6 @@ symbol("M4_Root", frames=5, labels={"game1": 2}, layers=[
 ])
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
-    ap.add_argument("--root", default=REPO, help="tree to write into (default: this repository)")
-    args = ap.parse_args()
-    art = artwork("M4_Root", SYMBOLS, {s: "sounds/%s.ogg" % s for s in ALL_SOUNDS})
-    path = os.path.join(args.root, OUT)
-    write_json(path, art)
-    print("wrote", os.path.relpath(path, args.root))
-
-
 if __name__ == "__main__":
-    main()
+    generate({OUT: lambda: artwork("M4_Root", SYMBOLS, {s: "sounds/%s.ogg" % s for s in ALL_SOUNDS})},
+             __doc__)

@@ -6,12 +6,6 @@
 
 namespace module4 {
 
-std::shared_ptr<rt::Sound> librarySound(std::string_view name) {
-  auto s = rt::Sound::fromLibrary(name);
-  if (!s) rt::logMissingSymbol("sound \"" + std::string(name) + "\" (module 4)");
-  return s;
-}
-
 rt::ClipPtr clipIn(const rt::Container& parent, std::string_view name) {
   return parent.child<rt::Clip>(name);
 }
@@ -29,7 +23,6 @@ void raise(rt::Container& parent, std::string_view name) {
 MainTimeline::MainTimeline() : contract::ModuleTimeline(kLevel) {
   expose("CheckFrameTime", [this] { return rt::Value(double(CheckFrameTime)); });
   expose("ShowSubjectTime", [this] { return rt::Value(double(ShowSubjectTime)); });
-  stopAtLastFrame();
 }
 
 void MainTimeline::TimeOff() { rt::clearInterval(CheckFrameTime); }
@@ -46,7 +39,7 @@ NextButton::NextButton() {
   addFrameScript(1, [this] {
     stop();
     setButtonMode(true);
-    onEvent(this, rt::Ev::Tap, "next_bt", *this, &NextButton::next_bt);
+    on(rt::Ev::Tap, "next_bt", *this, &NextButton::next_bt);
   });
 }
 

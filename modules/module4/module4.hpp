@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "contract/module_contract.hpp"
+#include "modules/common/kit.hpp"
 #include "modules/common/line_match.hpp"
 #include "runtime/clip.hpp"
-#include "runtime/log.hpp"
 #include "runtime/sound.hpp"
 #include "runtime/time.hpp"
 
@@ -19,45 +19,10 @@ namespace module4 {
 
 inline constexpr int kLevel = 4;
 
-// ------------------------------------------------------------------ callbacks and look-ups
+// ---------------------------------------------------------------------------- look-ups
 
-// Callbacks bound to the object that handles them: once it is gone they do nothing.
-template <class T>
-void onEvent(rt::DisplayObject* target, rt::Ev ev, std::string_view slot, T& owner, void (T::*fn)()) {
-  if (!target) {
-    rt::logWarn("module 4: nothing to listen on for " + std::string(slot));
-    return;
-  }
-  std::weak_ptr<rt::EventDispatcher> life = owner.weak_from_this();
-  target->on(ev, slot, [life, self = &owner, fn](rt::Event&) {
-    if (auto hold = life.lock()) (self->*fn)();
-  });
-}
-template <class T>
-rt::TimerId after(T& owner, double ms, void (T::*fn)()) {
-  std::weak_ptr<rt::EventDispatcher> life = owner.weak_from_this();
-  return rt::setTimeout([life, self = &owner, fn] {
-    if (auto hold = life.lock()) (self->*fn)();
-  }, ms);
-}
-template <class T>
-rt::TimerId every(T& owner, double ms, void (T::*fn)()) {
-  std::weak_ptr<rt::EventDispatcher> life = owner.weak_from_this();
-  return rt::setInterval([life, self = &owner, fn] {
-    if (auto hold = life.lock()) (self->*fn)();
-  }, ms);
-}
-
-// The nearest ancestor of `obj` that is a T; nullptr when there is none.
-template <class T>
-T* ancestorOf(const rt::DisplayObject& obj) {
-  for (auto* p = obj.parent(); p; p = p->parent())
-    if (auto* t = dynamic_cast<T*>(p)) return t;
-  return nullptr;
-}
-
-// A library sound of the module; nullptr (and the missing-symbol log line) when absent.
-std::shared_ptr<rt::Sound> librarySound(std::string_view name);
+using lesson::ancestorOf;
+using lesson::librarySound;
 
 // Child clips and objects by instance name; nullptr when missing.
 rt::ClipPtr clipIn(const rt::Container& parent, std::string_view name);

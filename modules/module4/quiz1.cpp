@@ -23,8 +23,8 @@ PictureQuiz::PictureQuiz() {
     AllNum = kChoices;
     Right = 8;
     PlayOne();
-    onEvent(getChildByName("Again_btn").get(), rt::Ev::Tap, "NXEFrame", *this, &PictureQuiz::NXEFrame);
-    onEvent(getChildByName("yesno_btn").get(), rt::Ev::Tap, "CHEACK", *this, &PictureQuiz::CHEACK);
+    lesson::onTap(getChildByName("Again_btn"), "NXEFrame", *this, &PictureQuiz::NXEFrame, symbolName());
+    lesson::onTap(getChildByName("yesno_btn"), "CHEACK", *this, &PictureQuiz::CHEACK, symbolName());
   });
 }
 
@@ -67,7 +67,7 @@ Choice::Choice(bool right) : right_(right) {
   addFrameScript(1, [this] {
     stop();
     setButtonMode(true);
-    onEvent(this, rt::Ev::Tap, "choice", *this, &Choice::tapped);
+    on(rt::Ev::Tap, "choice", *this, &Choice::tapped);
   });
   addFrameScript(2, [this] {
     stop();
@@ -103,7 +103,7 @@ PromptClip::PromptClip() {
     stop();
     if (auto b = getChildByName("sond_bt")) {
       b->setButtonMode(true);
-      onEvent(b.get(), rt::Ev::Tap, "play", *this, &PromptClip::sayAgain);
+      lesson::onTap(b, "play", *this, &PromptClip::sayAgain, symbolName());
     }
   });
 }

@@ -45,7 +45,7 @@ void TappingQuiz::enter() {
   setSec = 30;
   total = 60 * setMin + setSec;
   rt::clearInterval(clockHandle());
-  clockHandle() = every(*this, kTickMs, &TappingQuiz::count);
+  clockHandle() = rt::setInterval(*this, kTickMs, &TappingQuiz::count);
   pickLayout();
   auto feedback = own("conter_mc");
   if (feedback) {
@@ -54,9 +54,9 @@ void TappingQuiz::enter() {
     showChild(*feedback, "nex", false);
   }
   if (auto e = own("eat")) e->gotoAndStop(1);
-  if (feedback)
-    onEvent(feedback->getChildByName("Again_btn").get(), rt::Ev::PointerDown, "again_mc01", *this,
-            &TappingQuiz::again_mc01);
+  // A press, not a tap, starts a new run.
+  if (auto again = feedback ? feedback->getChildByName("Again_btn") : nullptr)
+    again->on(rt::Ev::PointerDown, "again_mc01", *this, &TappingQuiz::again_mc01);
 }
 
 void TappingQuiz::count() {
@@ -99,7 +99,7 @@ void TappingQuiz::again_mc01() {
   total = 60 * setMin + setSec;
   // Again is offered only once the clock is cleared; clearing first keeps it at one clock.
   rt::clearInterval(clockHandle());
-  clockHandle() = every(*this, kTickMs, &TappingQuiz::count);
+  clockHandle() = rt::setInterval(*this, kTickMs, &TappingQuiz::count);
 }
 
 // ----------------------------------------------------------------- counting clip, targets
@@ -112,7 +112,7 @@ CountingClip::CountingClip() {
     auto* quiz = ancestorOf<TappingQuiz>(*this);
     if (!ending || !quiz) return;
     ending->setButtonMode(true);
-    onEvent(ending.get(), rt::Ev::Tap, "endingTap", *quiz, &TappingQuiz::endingTap);
+    lesson::onTap(ending, "endingTap", *quiz, &TappingQuiz::endingTap, symbolName());
   });
 }
 
@@ -127,7 +127,7 @@ RightTarget::RightTarget() {
   addFrameScript(1, [this] {
     stop();
     setButtonMode(true);
-    onEvent(this, rt::Ev::Tap, "rightTap", *this, &RightTarget::tapped);
+    on(rt::Ev::Tap, "rightTap", *this, &RightTarget::tapped);
   });
 }
 
@@ -139,7 +139,7 @@ WrongTarget::WrongTarget() {
   addFrameScript(1, [this] {
     stop();
     setButtonMode(true);
-    onEvent(this, rt::Ev::Tap, "wrongTap", *this, &WrongTarget::tapped);
+    on(rt::Ev::Tap, "wrongTap", *this, &WrongTarget::tapped);
   });
 }
 

@@ -70,13 +70,13 @@ void LineQuiz::enter() {
   lines.LineTempArray.clear();
   lines.checkAnsLick = "NO";
 
-  onEvent(getChildByName("yesno_btn").get(), rt::Ev::Tap, "checkAns", *this, &LineQuiz::checkAns);
-  onEvent(getChildByName("Again_btn").get(), rt::Ev::Tap, "reset", *this, &LineQuiz::reset);
-  onEvent(getChildByName("replay_btn").get(), rt::Ev::Tap, "Replay2", *this, &LineQuiz::Replay2);
+  lesson::onTap(getChildByName("yesno_btn"), "checkAns", *this, &LineQuiz::checkAns, symbolName());
+  lesson::onTap(getChildByName("Again_btn"), "reset", *this, &LineQuiz::reset, symbolName());
+  lesson::onTap(getChildByName("replay_btn"), "Replay2", *this, &LineQuiz::Replay2, symbolName());
   if (auto panel = own("instro_mc")) {
     showChild(*panel, "btnxx", false);
-    onEvent(panel->getChildByName("ex_btn").get(), rt::Ev::Tap, "ShowInstro", *this, &LineQuiz::ShowInstro);
-    onEvent(panel->getChildByName("btnxx").get(), rt::Ev::Tap, "CloseInstro", *this, &LineQuiz::CloseInstro);
+    lesson::onTap(panel->getChildByName("ex_btn"), "ShowInstro", *this, &LineQuiz::ShowInstro, symbolName());
+    lesson::onTap(panel->getChildByName("btnxx"), "CloseInstro", *this, &LineQuiz::CloseInstro, symbolName());
   }
 }
 
@@ -99,7 +99,7 @@ void LineQuiz::StartSetting() {
   while (!ChooseArray.empty()) ChooseRandomArray.push_back(rt::takeRandom(ChooseArray));
 
   rt::clearTimeout(settleHandle());
-  settleHandle() = after(*this, kSettleMs, &LineQuiz::ShowSubject);
+  settleHandle() = rt::setTimeout(*this, kSettleMs, &LineQuiz::ShowSubject);
 
   if (auto c = own("conter_mc")) c->gotoAndStop(1);
   show("yesno_btn", true);
@@ -118,17 +118,11 @@ void LineQuiz::ShowSubject() {
       r->gotoAndStop(ChooseRandomArray[static_cast<size_t>(i - 1)]);
 
   lines.ShowSubject();
-  std::weak_ptr<rt::EventDispatcher> life = weak_from_this();
-  for (int i = 1; i <= SideNum2; ++i) {
-    auto b = lines.item(Row::Bottom, i);
-    if (!b) continue;
-    std::weak_ptr<rt::DisplayObject> w = b;
-    b->on(rt::Ev::PointerDown, "CallSound", [this, life, w](rt::Event&) {
-      auto hold = life.lock();
-      auto item = w.lock();
-      if (hold && item) CallSound(*item);
-    });
-  }
+  for (int i = 1; i <= SideNum2; ++i)
+    if (auto b = lines.item(Row::Bottom, i))
+      b->on(rt::Ev::PointerDown, "CallSound", *this, [](LineQuiz& q, rt::Event& e) {
+        if (auto* item = e.current<rt::DisplayObject>()) q.CallSound(*item);
+      });
 }
 
 void LineQuiz::CallSound(rt::DisplayObject& answer) {
@@ -244,7 +238,7 @@ Instructions::Instructions() {
     stop();
     showChild(*this, "btnxx", false);
     if (auto b = getChildByName("ex_btn")) b->setButtonMode(true);
-    onEvent(getChildByName("ex_btn").get(), rt::Ev::Tap, "open", *this, &Instructions::open);
+    lesson::onTap(getChildByName("ex_btn"), "open", *this, &Instructions::open, symbolName());
   });
   addFrameScript(kOpen, [this] {
     stop();
@@ -252,7 +246,7 @@ Instructions::Instructions() {
     if (!x) return;
     x->setVisible(true);
     x->setButtonMode(true);
-    onEvent(x.get(), rt::Ev::Tap, "close", *this, &Instructions::close);
+    lesson::onTap(x, "close", *this, &Instructions::close, symbolName());
   });
 }
 
