@@ -207,6 +207,8 @@ std::vector<std::pair<std::string, std::string>> LineMatch::distinctPairs() cons
 }
 
 bool LineMatch::checkAns() {
+  if (!config_.raiseBeforeCheck.empty())
+    if (auto c = scene_.getChildByName(config_.raiseBeforeCheck)) scene_.addChild(c);
   LineTempArray = A_Array;
   auto pairs = distinctPairs();
   int same = 0;

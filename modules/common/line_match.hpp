@@ -49,6 +49,9 @@ class LineMatch {
     // The scene's feedback, run by checkAns after the record has been judged.
     std::function<void()> onRight;
     std::function<void()> onWrong;
+    // A child of the scene raised to the top before each judgement, so that the feedback
+    // it plays shows over the lines; empty: nothing is raised.
+    std::string raiseBeforeCheck;
   };
 
   LineMatch(rt::Container& scene, Config config);
@@ -79,7 +82,8 @@ class LineMatch {
   bool dragging() const { return dragging_; }
   void putinAns(const std::string& top, const std::string& bottom);
 
-  // Judges the lines; sets checkAnsLick and LineTempArray, then runs onRight or onWrong.
+  // Judges the lines (after raising raiseBeforeCheck); sets checkAnsLick and LineTempArray,
+  // then runs onRight or onWrong.
   bool checkAns();
   // The distinct pairs of the record, in drawing order.
   std::vector<std::pair<std::string, std::string>> distinctPairs() const;

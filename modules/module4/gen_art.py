@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes module 4's artwork (art/module4.json) from content.toml: the start page, the quiz
+"""Writes module 4's artwork (art/module4.json) from module4.content.toml: the start page, the quiz
 sequence and its three quizzes with their pictures, targets, clock, feedback hedgehog,
 stage stars and instructions panel.
 
@@ -16,13 +16,14 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 from artkit import (FPS, W, H, artwork, circle, clip, content, dpath, ellipse, generate,  # noqa: E402
-                    inst, line, poly, rect, rrect, shape, star_points, text)
+                    inst, line, poly, rect, rrect, shape, sound_files, star_points, text)
 
 OUT = "modules/module4/art/module4.json"
 
 # ------------------------------------------------------------------------ the table
 
-C = content(os.path.join(HERE, "content.toml"))
+C = content(os.path.join(HERE, "module4.content.toml"))
+Q1, Q2, Q3 = C["quiz1"], C["quiz2"], C["quiz3"]
 SYMBOLS = {}
 
 
@@ -487,19 +488,27 @@ symbol("M4_SpeakerBtn", frames=40, layers=[
 
 # ----------------------------------------------------------------------------- sounds
 
-WORDS = ["R826004w%d" % k for k in range(1, 8)]
+MADE = C["made_here"]
 SND = {
-    "prompt1": "R826004q1", "hint2": "R826004q2", "hint3": "R826004q3", "help": "R826004help",
-    "yes1": "R826004yes1", "no1": "R826004no1", "ok2": "R826004ok2", "end2": "R826004end2",
-    "yum": "R826004yum", "yuck": "R826004yuck", "yes3": "R826004yes3", "no3": "R826004no3",
-    "show3": "R826004show3", "tick": "R826004tick", "shuffle": "R826004shuffle",
-    "music1": "R826004music1", "music2": "R826004music2",
+    "prompt1": Q1["prompt"]["sound"], "hint2": Q2["prompt"]["sound"], "hint3": Q3["prompt"]["sound"],
+    "help": Q3["help"]["sound"], "yes1": Q1["right"]["sound"], "no1": Q1["wrong"]["sound"],
+    "ok2": Q2["right"]["sound"], "end2": Q2["timeout"]["sound"], "yum": Q2["yum"]["sound"],
+    "yuck": Q2["yuck"]["sound"], "yes3": Q3["right"]["sound"], "no3": Q3["wrong"]["sound"],
+    "show3": Q3["finale"]["sound"], "chime": C["feedback"]["right"]["sound"],
+    "buzz": C["feedback"]["wrong"]["sound"], "tick": MADE["tick"], "shuffle": MADE["shuffle"],
+    "music1": MADE["calm_music"], "music2": MADE["quick_music"],
 }
-ALL_SOUNDS = WORDS + sorted(SND.values())
+SOUND_FILES = dict(sound_files(C), **{n: "sounds/%s.ogg" % n for n in MADE.values()})
+VOICE_DELAY = 12  # frames between a chime and the words over it
 
 
 def span(sound, first, last):
     return {"sound": sound, "frames": [first, last]}
+
+
+def chime_then(chime, voice, first, last):
+    """A stretch's sounds: the chime at its start, the words a little later."""
+    return [span(chime, first, last), span(voice, min(last, first + VOICE_DELAY), last)]
 
 
 def music_clip(name, sound, default_s):
@@ -512,22 +521,26 @@ music_clip("M4_Music1", SND["music1"], 19.2)
 music_clip("M4_Music2", SND["music2"], 13.7)
 
 
-def hint_clip(name, sound, default_s):
+def hint_clip(name, sound, default_s, chime=None):
     # Plays its voice once from its creation and rests on its last frame (class Hint).
-    n = frames_of(sound, default_s, tail=10)
-    symbol(name, frames=n, layers=[], sounds=[span(sound, 1, n - 1)])
+    if chime:
+        n = VOICE_DELAY + frames_of(sound, default_s, tail=10)
+        sounds = chime_then(chime, sound, 1, n - 1)
+    else:
+        n = frames_of(sound, default_s, tail=10)
+        sounds = [span(sound, 1, n - 1)]
+    symbol(name, frames=n, layers=[], sounds=sounds)
     return name
 
 
 hint_clip("M4_Hint2", SND["hint2"], 4.5)
 hint_clip("M4_Hint3", SND["hint3"], 4.5)
 hint_clip("M4_HintHelp", SND["help"], 6.0)
-hint_clip("M4_HintShow", SND["show3"], 2.0)
+hint_clip("M4_HintShow", SND["show3"], 2.0, chime=SND["chime"])
 
 
 # ------------------------------------------------------------------------------ quiz 1
 
-Q1 = C["quiz1"]
 Q1_COLS = [168, 340, 512, 684, 856]
 Q1_ROWS = [245, 425]
 Q1_CARD = 150
@@ -582,10 +595,11 @@ def feedback_q1():
          [inst("M4_BubbleQ1Yes", None, x + 84, y - 30, **NO_MOUSE)]] +
         [inst("M4_BubbleQ1No", None, x + 84, y - 30, frames=[194, no_end], **NO_MOUSE)],
     ]
-    symbol("M4_BubbleQ1Yes", layers=[bubble(Q1["right"]["show"], "#2EB84B", w=250)])
-    symbol("M4_BubbleQ1No", layers=[bubble(Q1["wrong"]["show"], "#E53935", w=230)])
+    symbol("M4_BubbleQ1Yes", layers=[bubble(Q1["right_bubble"], "#2EB84B", w=250)])
+    symbol("M4_BubbleQ1No", layers=[bubble(Q1["wrong_bubble"], "#E53935", w=230)])
     symbol("Timeline_18", frames=no_end, labels={"YES": 2, "NO": yes_end + 1}, layers=layers,
-           sounds=[span(SND["yes1"], 2, yes_end), span(SND["no1"], yes_end + 1, no_end)])
+           sounds=chime_then(SND["chime"], SND["yes1"], 2, yes_end) +
+           chime_then(SND["buzz"], SND["no1"], yes_end + 1, no_end))
 
 
 feedback_q1()
@@ -593,7 +607,7 @@ feedback_q1()
 
 def quiz1():
     pictures = Q1["pictures"]
-    assert len(pictures) == 10 and sum(p["animal"] for p in pictures) == 8, "ten pictures, eight right"
+    assert len(pictures) == 10 and sum(p["right"] for p in pictures) == 8, "ten pictures, eight right"
     half = Q1_CARD / 2
     cards, pics, choices = [], [], []
     for i, p in enumerate(pictures):
@@ -601,7 +615,7 @@ def quiz1():
         cards.append(rrect(x - half, y - half + 6, Q1_CARD, Q1_CARD, 24, "#000000", fill_alpha=0.10))
         cards.append(rrect(x - half, y - half, Q1_CARD, Q1_CARD, 24, "#FFFDF5"))
         pics.append(inst(pic_symbol(p["picture"]), None, x, y, scale=1.0, **NO_MOUSE))
-        choices.append(inst("bt__11" if p["animal"] else "bt__13", "b%d_mc" % (i + 1), x, y))
+        choices.append(inst("bt__11" if p["right"] else "bt__13", "b%d_mc" % (i + 1), x, y))
     deco = flowers(
         [(60, 640, "#F25C54"), (250, 700, "#B56CE0"), (470, 640, "#FF9F1C"), (990, 650, "#F25C54")])
     symbol("Q1_8", frames=2, layers=[
@@ -623,7 +637,6 @@ quiz1()
 
 # ------------------------------------------------------------------------------ quiz 2
 
-Q2 = C["quiz2"]
 FIELD = (150, 205, 880, 560)  # where apples, stones and the basket may stand
 APPLE_R = 44
 
@@ -829,8 +842,8 @@ clock_clip()
 def eat_clip():
     x, y = 0, 0
     yes_end, no_end = 24, 48
-    symbol("M4_BubbleYum", layers=[bubble(Q2["yum"]["show"], "#2EB84B", w=130)])
-    symbol("M4_BubbleYuck", layers=[bubble(Q2["yuck"]["show"], "#E53935", w=140)])
+    symbol("M4_BubbleYum", layers=[bubble(Q2["yum"]["says"], "#2EB84B", w=130)])
+    symbol("M4_BubbleYuck", layers=[bubble(Q2["yuck"]["says"], "#E53935", w=140)])
     munch = []
     for f in range(2, yes_end + 1, 4):
         munch.append(inst("M4_Hedgy_munch" if (f // 4) % 2 == 0 else "M4_Hedgy_happy", None, x, y,
@@ -853,11 +866,11 @@ def feedback_q2():
     x, y = HEDGY
     banner = [shape([rrect(272, 250, 480, 150, 40, "#000000", fill_alpha=0.12),
                      rrect(272, 240, 480, 150, 40, "#FFFDF5", "#2EB84B", 8)], **NO_MOUSE),
-              text(Q2["right"]["show"], 272, 262, 480, 70, 54, "#2EB84B", **NO_MOUSE),
+              text(Q2["right_bubble"], 272, 262, 480, 70, 54, "#2EB84B", **NO_MOUSE),
               shape([poly(star_points(370 + 70 * k, 362, 18, 8), "#FFD21F", "#E5A100", 2)
                      for k in range(5)], **NO_MOUSE)]
     symbol("M4_BannerOK", layers=[banner])
-    symbol("M4_BubbleTimeUp", layers=[bubble(Q2["timeout"]["show"], "#E53935", w=220)])
+    symbol("M4_BubbleTimeUp", layers=[bubble(Q2["timeout_bubble"], "#E53935", w=220)])
     symbol("Timeline_54", frames=end_end, labels={"OK": 2, "END": end_label}, layers=[
         confetti(512, 320, 260, 2, 50, n=16, seed=7),
         [inst("M4_BannerOK", None, 0, 0, frames=[2, ok_end],
@@ -872,7 +885,8 @@ def feedback_q2():
                      {"frame": end_label + 26, "rotation": 0, "scaleX": 1.6, "scaleY": 1.6},
                      {"frame": end_label + 60, "alpha": 0}], **NO_MOUSE)],
         [inst("M4_AgainBtn", "Again_btn", 620, 705), inst("btn_next_q2_55", "nex", 850, 705)],
-    ], sounds=[span(SND["ok2"], 2, ok_end), span(SND["end2"], end_label, end_end)])
+    ], sounds=chime_then(SND["chime"], SND["ok2"], 2, ok_end) +
+        chime_then(SND["buzz"], SND["end2"], end_label, end_end))
 
 
 feedback_q2()
@@ -897,9 +911,10 @@ quiz2()
 
 # ------------------------------------------------------------------------------ quiz 3
 
-Q3 = C["quiz3"]
 ANSWERS = Q3["answers"]
 assert len(ANSWERS) == 7, "seven answers"
+# The code plays answer k's word as R826004w<k>.
+assert all(a["sound"] == "R826004w%d" % k for k, a in enumerate(ANSWERS, 1)), "word sounds R826004w1..7"
 TOP_Y, BOT_Y = 258, 540
 TOP_COLS = [192, 334, 476, 618, 760, 902]
 BOT_COLS = [287, 547, 807]
@@ -923,7 +938,7 @@ def choice_items():
 
 def word_items():
     hw, hh = WORD_W / 2, WORD_H / 2
-    words = [text(a["word"], -hw + 8, -30, WORD_W - 70, 60, 46, "#1B2A41", frames=k)
+    words = [text(a["word"], -hw + 6, -28, WORD_W - 64, 56, 40, "#1B2A41", frames=k)
              for k, a in enumerate(ANSWERS, 1)]
     symbol("M4_Word", frames=7, layers=[
         [shape([rrect(-hw, -hh + 6, WORD_W, WORD_H, 26, "#C76E00"),
@@ -985,15 +1000,15 @@ def instructions_panel():
         y = -120 + k * 100
         items += [shape([circle(-250, y + 20, 26, "#FF9F1C", WHITE, 4)]),
                   text(str(k + 1), -276, y + 2, 52, 36, 28, WHITE),
-                  text(s, -210, y + 2, 300, 40, 24, "#1B2A41", align="left")]
+                  text(s, -212, y + 4, 340, 40, 23, "#1B2A41", align="left")]
     # The pictures of the steps: a word, a line to its picture, the check.
-    items += [shape([rrect(120, -132, 110, 60, 16, "#FFF3D6", "#FF9F1C", 4)]),
-              text(ANSWERS[0]["word"], 120, -122, 110, 40, 28, "#1B2A41"),
-              shape([line([(130, -2), (230, 28)], "#00CCFF", 5), circle(130, -2, 7, "#1E88E5"),
-                     circle(230, 28, 7, "#1E88E5")]),
-              inst(pic_symbol(ANSWERS[0]["picture"]), None, 254, -12, scale=0.45),
-              shape([circle(176, 100, 30, "#2EB84B", WHITE, 4),
-                     line([(162, 100), (172, 112), (192, 88)], WHITE, 7)])]
+    items += [shape([rrect(150, -132, 110, 60, 16, "#FFF3D6", "#FF9F1C", 4)]),
+              text(ANSWERS[0]["word"], 150, -122, 110, 40, 28, "#1B2A41"),
+              shape([line([(150, 14), (236, -14)], "#00CCFF", 5), circle(150, 14, 7, "#1E88E5"),
+                     circle(236, -14, 7, "#1E88E5")]),
+              inst(pic_symbol(ANSWERS[0]["picture"]), None, 268, -14, scale=0.42),
+              shape([circle(205, 100, 30, "#2EB84B", WHITE, 4),
+                     line([(191, 100), (201, 112), (221, 88)], WHITE, 7)])]
     symbol("M4_InstroCard", layers=[items])
     symbol("M4_HelpBtn", layers=[[shape([circle(0, 0, 34, "#FF9F1C", "#C76E00", 5)]),
                                   text("?", -30, -26, 60, 50, 40, WHITE)]],
@@ -1023,11 +1038,11 @@ instructions_panel()
 def feedback_q3():
     yes_end, no_first, no_end, show_first, end = 130, 131, 216, 217, 235
     x, y = HEDGY
-    symbol("M4_BubbleQ3Yes", layers=[bubble(Q3["right"]["show"], "#2EB84B", w=160)])
-    symbol("M4_BubbleQ3No", layers=[bubble(Q3["wrong"]["show"], "#E53935", w=190)])
+    symbol("M4_BubbleQ3Yes", layers=[bubble(Q3["right_bubble"], "#2EB84B", w=160)])
+    symbol("M4_BubbleQ3No", layers=[bubble(Q3["wrong_bubble"], "#E53935", w=190)])
     symbol("M4_BannerShow", layers=[[
         shape([rrect(-250, -70, 500, 140, 44, "#FFFDF5", "#FF9F1C", 8)]),
-        text(Q3["finale"]["show"], -250, -42, 500, 80, 60, "#C2185B")]])
+        text(Q3["finale_banner"], -250, -42, 500, 80, 60, "#C2185B")]])
     symbol("Timeline_82", frames=end, labels={"YES": 2, "NO": no_first, "SHOW": show_first}, layers=[
         confetti(512, 400, 260, 2, 50, n=14, seed=9) + confetti(512, 360, 300, show_first, end, n=20, seed=11),
         [inst("M4_Hedgy_rest", None, x, y, frames=1),
@@ -1045,7 +1060,8 @@ def feedback_q3():
                     {"frame": show_first + 8, "scaleX": 1.1, "scaleY": 1.1},
                     {"frame": show_first + 12, "scaleX": 1, "scaleY": 1}]),
          inst("M4_HintShow", None, 0, 0, frames=[show_first, end])],
-    ], sounds=[span(SND["yes3"], 2, yes_end), span(SND["no3"], no_first, no_end)])
+    ], sounds=chime_then(SND["chime"], SND["yes3"], 2, yes_end) +
+        chime_then(SND["buzz"], SND["no3"], no_first, no_end))
 
 
 feedback_q3()
@@ -1061,7 +1077,7 @@ def quiz3():
     items += [inst("M4_Word", "b%d" % j, x, BOT_Y) for j, x in enumerate(BOT_COLS, 1)]
     symbol("Q3_61", frames=1, layers=[
         [sky("#FFF6E0", "#F3D9A4", ground_y=640,
-             extra=clouds([(300, 420, 0.5), (760, 410, 0.45)], color="#FFFFFF", alpha=0.7))]
+             extra=flowers([(40, 600, "#F25C54"), (990, 610, "#B56CE0")]))]
         + title(Q3["title"], size=24),
         [inst("M4_Stages", "levelMc", 512, 140)],
         [inst("M4_ChoiceGlow", "c1_mc", 0, TOP_Y), inst("M4_WordGlow", "c2_mc", 0, BOT_Y)],
@@ -1084,7 +1100,8 @@ quiz3()
 
 def start_page():
     cards = []
-    for k, (x, name) in enumerate([(262, "cat"), (512, None), (762, "duck")]):
+    left, right = C["start"]["pictures"]
+    for k, (x, name) in enumerate([(262, left), (512, None), (762, right)]):
         cards.append(shape([rrect(x - 95, 300, 190, 190, 30, WHITE, "#E0A030", 6)], frames=1))
         if name:
             cards.append(inst(pic_symbol(name), None, x, 395, frames=1, scale=1.2))
@@ -1099,8 +1116,8 @@ symbol("M4_Quizzes", frames=3, layers=[
 symbol("M4_Main", layers=[[inst("M4_Quizzes", "QuizGroup_mc", 0, 0)]])
 symbol("M4_Root", frames=5, labels={"game1": 2}, layers=[
     [sky("#E6F4FF", "#CDEBC0", ground_y=600, extra=clouds([(200, 190, 0.6), (840, 170, 0.5)]))],
-    [text("Quiz Time!", 112, 110, 800, 90, 72, "#1D4ED8", frames=1),
-     text("Pick the animals, feed the hedgehog, match the words", 112, 210, 800, 40, 26,
+    [text(C["start"]["title"], 112, 110, 800, 90, 72, "#1D4ED8", frames=1),
+     text(C["start"]["subtitle"], 112, 210, 800, 40, 26,
           "#1B2A41", bold=False, frames=1)] + start_page() +
     [inst("M4_StartBtn", "start_btn", 512, 600, frames=1)],
     [inst("M4_Main", "Main_mc", 0, 0, frames=5)],
@@ -1108,5 +1125,5 @@ symbol("M4_Root", frames=5, labels={"game1": 2}, layers=[
 
 
 if __name__ == "__main__":
-    generate({OUT: lambda: artwork("M4_Root", SYMBOLS, {s: "sounds/%s.ogg" % s for s in ALL_SOUNDS})},
+    generate({OUT: lambda: artwork("M4_Root", SYMBOLS, SOUND_FILES)},
              __doc__)

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Generates module 4's sounds (sounds/*.ogg) from content.toml: the spoken prompts, the
-seven word sounds, the hedgehog's lines, the clock, the shuffle and two music loops.
+"""Generates the sounds of module 4 that have no words (sounds/*.ogg), those listed under
+[made_here] in module4.content.toml: the two music loops, the clock's tick and the shuffle.
+The spoken ones (prompts, words, the hedgehog's lines) come from tools/assets/gen_audio.py.
 
-Uses the tone, voice and encoder helpers of tools/assets/gen_audio.py (espeak-ng, sox and
-oggenc from the Debian packages in deps/generator-packages.txt). The generated files are
-committed, so the build never runs this.
+Uses the tone and encoder helpers of tools/assets/gen_audio.py (sox and oggenc from the
+Debian packages in deps/generator-packages.txt). The generated files are committed, so the
+build never runs this.
 
 Usage: python3 modules/module4/gen_sounds.py [--root DIR]
 """
@@ -26,7 +27,7 @@ _spec.loader.exec_module(au)
 
 RATE = au.LIB_RATE
 
-with open(os.path.join(HERE, "content.toml"), "rb") as _f:
+with open(os.path.join(HERE, "module4.content.toml"), "rb") as _f:
     C = tomllib.load(_f)
 
 
@@ -34,53 +35,6 @@ with open(os.path.join(HERE, "content.toml"), "rb") as _f:
 
 def silence(s):
     return au.zeros(int(s * RATE))
-
-
-def voice(text, tmp, name, tail=0.15):
-    v = au.speak(text, tmp, name)
-    return au.fade(v + silence(tail), RATE, 0.005, 0.02)
-
-
-def after(first, second, gap=0.05, gain2=1.0):
-    out = first + silence(gap) + au.zeros(len(second))
-    au.mix_into(out, second, len(first) + int(gap * RATE), gain2)
-    return out
-
-
-def over(bed, top, at=0.0, bed_gain=0.5):
-    n = max(len(bed), int(at * RATE) + len(top))
-    out = au.zeros(n)
-    au.mix_into(out, bed, 0, bed_gain)
-    au.mix_into(out, top, int(at * RATE))
-    return au.fade(au.scale_to_peak(out, 0.71), RATE, 0.005, 0.05)
-
-
-def fanfare():
-    out = silence(1.4)
-    for k, m in enumerate((72, 76, 79, 84)):
-        au.mix_into(out, au.tone("square", au.midi_hz(m), 0.16, RATE, a=0.005, d=0.08, s=0.5, r=0.1,
-                                 limit_hz=5000), int(k * 0.13 * RATE), 0.35)
-        au.mix_into(out, au.bell(au.midi_hz(m + 12), 0.7, RATE, tau=0.25), int(k * 0.13 * RATE), 0.25)
-    for m in (60, 64, 67, 72):
-        au.mix_into(out, au.tone("triangle", au.midi_hz(m), 0.8, RATE, a=0.01, d=0.3, s=0.5, r=0.3),
-                    int(0.55 * RATE), 0.25)
-    return au.scale_to_peak(out, 0.9)
-
-
-def munch(rng):
-    out = silence(0.45)
-    for k in range(3):
-        burst = au.onepole_lowpass(au.noise(int(0.07 * RATE), rng), RATE, 1800.0)
-        burst = [v * math.exp(-i / (0.02 * RATE)) for i, v in enumerate(burst)]
-        au.mix_into(out, burst, int(k * 0.14 * RATE), 1.0)
-    return au.scale_to_peak(out, 0.9)
-
-
-def alarm():
-    out = silence(1.0)
-    for k in range(8):
-        au.mix_into(out, au.bell(au.midi_hz(88 if k % 2 else 91), 0.2, RATE, tau=0.08), int(k * 0.11 * RATE), 0.5)
-    return au.scale_to_peak(out, 0.9)
 
 
 def tick_tock():
@@ -180,34 +134,15 @@ def quick_music(rng):
 
 # ------------------------------------------------------------------------------- the set
 
-def sounds(tmp):
-    q1, q2, q3 = C["quiz1"], C["quiz2"], C["quiz3"]
+def sounds():
+    made = C["made_here"]
     rng = random.Random(826004)
-    out = {}
-    for k, a in enumerate(q3["answers"], 1):
-        out["R826004w%d" % k] = voice(a["word"], tmp, "w%d" % k, tail=0.2)
-    out["R826004q1"] = voice(q1["prompt"], tmp, "q1")
-    out["R826004q2"] = voice(q2["prompt"], tmp, "q2")
-    out["R826004q3"] = voice(q3["prompt"], tmp, "q3")
-    help_lines = []
-    for k, line in enumerate(q3["instructions"]):
-        help_lines += voice(line, tmp, "help%d" % k) + silence(0.35)
-    out["R826004help"] = help_lines
-    right, wrong = au.fx_right(RATE), au.fx_wrong(RATE)
-    out["R826004yes1"] = over(right, voice(q1["right"]["say"], tmp, "yes1"), at=0.5, bed_gain=0.8)
-    out["R826004no1"] = over(wrong, voice(q1["wrong"]["say"], tmp, "no1"), at=0.45, bed_gain=0.8)
-    out["R826004ok2"] = over(fanfare(), voice(q2["right"]["say"], tmp, "ok2"), at=1.0, bed_gain=0.6)
-    out["R826004end2"] = over(alarm(), voice(q2["timeout"]["say"], tmp, "end2"), at=0.8, bed_gain=0.6)
-    out["R826004yum"] = over(munch(rng), voice(q2["yum"]["say"], tmp, "yum"), at=0.05, bed_gain=0.5)
-    out["R826004yuck"] = over(wrong, voice(q2["yuck"]["say"], tmp, "yuck"), at=0.05, bed_gain=0.5)
-    out["R826004yes3"] = over(right, voice(q3["right"]["say"], tmp, "yes3"), at=0.5, bed_gain=0.8)
-    out["R826004no3"] = over(wrong, voice(q3["wrong"]["say"], tmp, "no3"), at=0.45, bed_gain=0.8)
-    out["R826004show3"] = over(fanfare(), voice(q3["finale"]["say"], tmp, "show3"), at=1.0, bed_gain=0.7)
-    out["R826004tick"] = tick_tock()
-    out["R826004shuffle"] = shuffle(rng)
-    out["R826004music1"] = calm_music(rng)
-    out["R826004music2"] = quick_music(rng)
-    return out
+    return {
+        made["tick"]: tick_tock(),
+        made["shuffle"]: shuffle(rng),
+        made["calm_music"]: calm_music(rng),
+        made["quick_music"]: quick_music(rng),
+    }
 
 
 def main():
@@ -217,7 +152,7 @@ def main():
     au.check_tools()
     made = []
     with tempfile.TemporaryDirectory(prefix="gen_m4_") as tmp:
-        for name, sig in sounds(tmp).items():
+        for name, sig in sounds().items():
             wav = os.path.join(tmp, name + ".wav")
             au.write_wav(wav, RATE, [sig])
             rel = os.path.join(OUT_DIR, name + ".ogg")

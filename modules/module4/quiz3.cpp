@@ -19,6 +19,7 @@ lesson::LineMatch::Config lineConfig() {
   c.topCount = 6;
   c.bottomCount = 3;
   c.pairs = 3;
+  c.raiseBeforeCheck = "conter_mc";
   return c;
 }
 
@@ -148,10 +149,7 @@ void LineQuiz::LevelGo() {
   }
 }
 
-void LineQuiz::checkAns() {
-  raise(*this, "conter_mc");
-  lines.checkAns();
-}
+void LineQuiz::checkAns() { lines.checkAns(); }
 
 void LineQuiz::right() {
   ++myStage;

@@ -90,6 +90,8 @@ TEST_F(Quiz1, ARightAnswerSilencesTheQuizAndOffersNextAtTheEndOfItsStretch) {
   EXPECT_FALSE(in("bgmusic")->isPlaying());
   h.frames(2);
   EXPECT_FALSE(playing("R826004music1"));
+  EXPECT_TRUE(playing("R826004right")) << "the chime, then the hedgehog's words";
+  h.frames(14);
   EXPECT_TRUE(playing("R826004yes1"));
 
   h.frames(193 - feedback()->currentFrame() - 1);
