@@ -93,4 +93,16 @@ extern \"C\" __attribute__((visibility(\"default\"))) const rt::PackageManifest*
     endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY TAMORELO_PACKAGES ${P_TARGET})
+
+  # Every package built is entered in the app's hash manifest; nothing else is ever opened.
+  if(P_DEST STREQUAL ".")
+    set(rel "${P_NAME}.so")
+  else()
+    set(rel "${P_DEST}/${P_NAME}.so")
+  endif()
+  add_custom_command(TARGET ${P_TARGET} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DAPP_DIR=${TAMORELO_APP_DIR} -DFILE=${rel}
+            -DLOCK=${CMAKE_BINARY_DIR}/packages.sha256.lock -P ${TAMORELO_PACKAGE_HASH_SCRIPT}
+    VERBATIM)
 endfunction()
+set(TAMORELO_PACKAGE_HASH_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/package_hash.cmake)

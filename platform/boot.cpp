@@ -46,7 +46,10 @@ std::shared_ptr<rt::Clip> loadRootPackage(rt::Runtime& rt, const std::string& pa
     error = path + ": no package source";
     return nullptr;
   }
-  auto pkg = rt.packages()->open(rt::requestPath(path), error);
+  // The root package may lie at the top of the app folder, where no module may.
+  auto* source = dynamic_cast<DlopenPackageSource*>(rt.packages());
+  auto pkg = source ? source->openRoot(rt::requestPath(path), error)
+                    : rt.packages()->open(rt::requestPath(path), error);
   if (!pkg) return nullptr;
   if (!pkg->defs || pkg->defs->root.empty()) {
     error = path + ": the package names no root symbol";

@@ -94,6 +94,7 @@ TEST(HostStartup, AMissingOpeningStartsTheMapAtOnce) {
   fs::create_directories(dir);
   fs::path app_dir = TAMORELO_APP_DIR;
   fs::copy_file(app_dir / "host.so", dir / "host.so");  // packages load from inside the app folder only
+  fs::copy_file(app_dir / "packages.sha256", dir / "packages.sha256");  // and when the build made them
   {
     HostApp app(Boot().inApp(dir.string()));
     app.h.frames(2);

@@ -76,7 +76,9 @@ std::shared_ptr<Loader> Harness::load(const std::string& request, Container* par
 
 std::shared_ptr<Clip> Harness::loadRoot(const std::string& request) {
   std::string err;
-  auto pkg = rt_->packages()->open(requestPath(request), err);
+  auto* source = dynamic_cast<platform::DlopenPackageSource*>(rt_->packages());
+  auto pkg = source ? source->openRoot(requestPath(request), err)
+                    : rt_->packages()->open(requestPath(request), err);
   if (!pkg) {
     logWarn("harness: " + err);
     return nullptr;

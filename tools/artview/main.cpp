@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   rt::Runtime runtime(opts);
 
   std::string error;
-  auto pkg = source->open(relative, error);
+  auto pkg = source->openRoot(relative, error);
   if (!pkg) {
     std::cerr << "artview: cannot open the package " << package << ": " << error << "\n";
     return 1;
