@@ -6,6 +6,10 @@
 
 namespace platform {
 
+namespace {
+std::string idOf(const pugi::xml_document& doc, const std::string& path);
+}  // namespace
+
 std::string readAppId(const std::string& appDir) {
   std::string path = (appDir.empty() ? std::string(".") : appDir) + "/" + kAppDescriptorFile;
   pugi::xml_document doc;
@@ -14,6 +18,21 @@ std::string readAppId(const std::string& appDir) {
     rt::logWarn("app descriptor " + path + ": " + res.description());
     return "";
   }
+  return idOf(doc, path);
+}
+
+std::string parseAppId(std::string_view xml, const std::string& where) {
+  pugi::xml_document doc;
+  pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size());
+  if (!res) {
+    rt::logWarn("app descriptor " + where + ": " + res.description());
+    return "";
+  }
+  return idOf(doc, where);
+}
+
+namespace {
+std::string idOf(const pugi::xml_document& doc, const std::string& path) {
   // The id sits directly under the root element; look deeper only if it is not there.
   pugi::xml_node id = doc.document_element().child("id");
   if (!id) id = doc.select_node("//id").node();
@@ -29,5 +48,7 @@ std::string readAppId(const std::string& appDir) {
   if (text.empty()) rt::logWarn("app descriptor " + path + ": empty id element");
   return text;
 }
+
+}  // namespace
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/boot.hpp"
 #include "platform/headless.hpp"
 #include "platform/image_decoder.hpp"
+#include "platform/monkey.hpp"
 #include "platform/settings.hpp"
 #include "platform/window.hpp"
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
       ->envname("TAMORELO_AD_SERVER");
   cli.add_option("--ad-probe", s.adProbe, "Address the network monitor probes")
       ->envname("TAMORELO_AD_PROBE");
+  uint64_t monkey = 0;
+  cli.add_option("--monkey", monkey, "Random-input soak: EVENTS random events (headless, all levels open)");
   cli.add_option("--root", s.root, "Package (in the app folder) whose root is the main timeline")
       ->envname("TAMORELO_ROOT")->default_str("host.so");
   try {
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
               << "\"\n";
     return 2;
   }
-  if (!s.playFile.empty()) s.headless = true;  // a play script always runs headless
+  if (!s.playFile.empty() || monkey > 0) s.headless = true;  // both always run headless
   if (s.assetsDir.empty()) s.assetsDir = platform::binaryDir();
   if (s.dataDir.empty() && !s.headless) s.dataDir = platform::defaultDataDir();
   if (!s.dataDir.empty()) {
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
   }
   platform::setSettings(s);
   platform::installImageDecoder();
+  if (monkey > 0) return platform::runMonkey(s, monkey, s.seed, std::cout, std::cerr);
   if (s.headless) return platform::runHeadless(s, std::cout, std::cerr);
   return platform::runWindow(s);
 }
