@@ -1,0 +1,696 @@
+#!/usr/bin/env python3
+"""Writes the artwork of the two mini-game modules: minigames/catch/art/catch.json (level 6,
+the monkeys' jungle) and minigames/stars/art/stars.json (level 7, the night of the stars).
+
+Both files have the same shell: a main timeline with the controller on its last frame; the
+controller's start page (movie and skip button), title page (title, start and how-to
+buttons, how-to panel), game page (the game clip) and end page (end clip, main and replay
+buttons), and the music button over all of them. What differs is the table THEMES below
+(names, words, colours) and the pictures each theme draws.
+
+Standard library only; run from anywhere: python3 minigames/gen_art.py
+The output is committed, so the build never runs this.
+"""
+import json
+import math
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+W, H = 1024, 768
+
+# Controller frames and labels (the C++ controller relies on them).
+F_SETUP, F_START, F_TITLE, F_GAME, F_END = 1, 7, 20, 40, 60
+CONTROLLER_FRAMES = 60
+MOVIE_FRAMES = 210  # the start movie: 7 s
+HOWTO_FRAMES = 13   # rests on 1, opens 2..12, rests on 13
+GAME_X = 512        # the game clip's origin on the stage: the games place things around x 0
+
+# ----------------------------------------------------------------------------- helpers
+
+
+def path(geom, value, fill=None, stroke=None, width=None, **extra):
+    p = {geom: value}
+    if fill:
+        p["fill"] = fill
+    if stroke:
+        p["stroke"] = stroke
+        p["strokeWidth"] = width if width is not None else 4
+    p.update(extra)
+    return p
+
+
+def rect(x, y, w, h, fill=None, stroke=None, width=None, **kw):
+    return path("rect", [x, y, w, h], fill, stroke, width, **kw)
+
+
+def rrect(x, y, w, h, r, fill=None, stroke=None, width=None, **kw):
+    return path("roundRect", [x, y, w, h, r], fill, stroke, width, **kw)
+
+
+def circle(cx, cy, r, fill=None, stroke=None, width=None, **kw):
+    return path("circle", [cx, cy, r], fill, stroke, width, **kw)
+
+
+def ellipse(cx, cy, rx, ry, fill=None, stroke=None, width=None, **kw):
+    return path("ellipse", [cx - rx, cy - ry, 2 * rx, 2 * ry], fill, stroke, width, **kw)
+
+
+def poly(points, fill=None, stroke=None, width=None, **kw):
+    return path("poly", [round(v, 2) for v in points], fill, stroke, width, **kw)
+
+
+def line(points, stroke, width=4, **kw):
+    return path("line", [round(v, 2) for v in points], None, stroke, width, **kw)
+
+
+def curve(x0, y0, cx, cy, x1, y1, steps=12):
+    """A quadratic curve as a polyline's points."""
+    pts = []
+    for k in range(steps + 1):
+        u = k / steps
+        pts += [(1 - u) ** 2 * x0 + 2 * (1 - u) * u * cx + u * u * x1,
+                (1 - u) ** 2 * y0 + 2 * (1 - u) * u * cy + u * u * y1]
+    return pts
+
+
+def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
+    pts = []
+    for i in range(2 * n):
+        r = r_out if i % 2 == 0 else r_in
+        a = math.radians(rot + i * 180 / n)
+        pts += [cx + r * math.cos(a), cy + r * math.sin(a)]
+    return pts
+
+
+def shape(paths, frames=None, **kw):
+    item = {"shape": paths}
+    if frames is not None:
+        item["frames"] = frames
+    item.update(kw)
+    return item
+
+
+def text(t, x, y, w, h, size=28, color="#1B2A41", bold=True, align="center", frames=None, **kw):
+    item = {"text": t, "x": x, "y": y, "width": w, "height": h, "size": size,
+            "textColor": color, "bold": bold, "align": align}
+    if frames is not None:
+        item["frames"] = frames
+    item.update(kw)
+    return item
+
+
+def inst(symbol, name=None, x=0, y=0, frames=None, **kw):
+    item = {"symbol": symbol, "x": x, "y": y}
+    if name:
+        item["name"] = name
+    if frames is not None:
+        item["frames"] = frames
+    item.update(kw)
+    return item
+
+
+def keys(*ks):
+    """Motion keys: (frame, {values})."""
+    out = []
+    for f, v in ks:
+        k = {"frame": f}
+        k.update(v)
+        out.append(k)
+    return out
+
+
+def fold_first_key(item):
+    """An item's own values are its key on its first frame: a key given there moves into them."""
+    ks = item.get("keys")
+    if not ks:
+        return
+    span = item.get("frames", 1)
+    first = span[0] if isinstance(span, list) else (span if "frames" in item else 1)
+    if ks[0]["frame"] == first:
+        item.update({k: v for k, v in ks[0].items() if k != "frame"})
+        ks = ks[1:]
+    if ks:
+        item["keys"] = ks
+    else:
+        del item["keys"]
+
+
+class Art:
+    """The symbols of one package."""
+
+    def __init__(self):
+        self.symbols = {}
+
+    def symbol(self, name, layers, frames=1, labels=None, **kw):
+        for layer in layers:
+            for item in layer:
+                fold_first_key(item)
+        s = {"frames": frames, "layers": layers}
+        if labels:
+            s["labels"] = labels
+        s.update(kw)
+        self.symbols[name] = s
+        return name
+
+
+TRANSPARENT = {"mouseEnabled": False, "mouseChildren": False}
+INK = "#2E2118"
+
+# ----------------------------------------------------------------------------- themes
+# Everything that tells the two modules apart. The C++ side has the matching table
+# (minigames/shell/modules.cpp); the names here are the ones its code looks up.
+
+THEMES = {
+    "catch": {
+        "code": "R826006",
+        "out": "catch/art/catch.json",
+        "title": "Monkey Dash",
+        "subtitle": "Run past the monkeys on their long tails!",
+        "start_button": "startBtn",
+        "how_button": "howToBtn",
+        "labels": {},
+        "end_class": "Timeline_64",
+        "end_frames": 60,
+        "report": 56,
+        "game_hint": "Tap all the bananas!",
+        "howto_title": "How to play",
+        "howto_steps": [
+            "Press and hold: the boy walks to your finger.",
+            "Run under the monkeys while they hang up high.",
+            "Each crossing scores a point. Don't get caught!",
+        ],
+        "end_words": "Well done!",
+        "sky": ("#BFF0D9", "#7FD6A4"),
+        "ground": "#4E9A3A",
+        "accent": "#FF9F1C",
+        "panel": "#FFF6E0",
+        "panel_edge": "#C9822B",
+        "title_color": "#7A3E00",
+        "title_shadow": "#FFE08A",
+    },
+    "stars": {
+        "code": "R826007",
+        "out": "stars/art/stars.json",
+        "title": "Shadow Stars",
+        "subtitle": "Jump, and catch the stars with your shadow!",
+        "start_button": "startBtnR826007",
+        "how_button": "howToBtnR826007",
+        "labels": {"R826007game": F_GAME},
+        "end_class": "Timeline_29",
+        "end_frames": 55,
+        "report": 51,
+        "game_hint": "Tap all the stars!",
+        "howto_title": "How to play",
+        "howto_steps": [
+            "Press the monkey and hold: the power bar fills.",
+            "Let go to jump. Its shadow dives down after it.",
+            "The shadow catches stars. Flying stars add time!",
+        ],
+        "end_words": "Super catch!",
+        "sky": ("#1B1F4B", "#3B3F8F"),
+        "ground": "#2C2A5A",
+        "accent": "#FFD23F",
+        "panel": "#EEF1FF",
+        "panel_edge": "#5965C9",
+        "title_color": "#FFE45C",
+        "title_shadow": "#5A2D91",
+    },
+}
+
+SOUNDS_SHARED = ["s_end", "s_get", "s_bad", "s_out", "s_click", "s_right", "s_flash"]
+
+
+def module_sounds(code):
+    return [code + "_bgm", code + "_title", code + "_movie", code + "_howto"] + SOUNDS_SHARED
+
+# ----------------------------------------------------------------------------- characters
+
+
+def monkey(face="happy", s=1.0, fur="#8B5A2B", belly="#E8C39E"):
+    """A monkey's head and body around (0, 0), about 120 px tall at s = 1."""
+    k = lambda v: round(v * s, 2)
+    p = [
+        ellipse(0, k(48), k(34), k(40), fur, INK, 3),
+        ellipse(0, k(54), k(20), k(26), belly),
+        circle(k(-44), k(-8), k(16), fur, INK, 3), circle(k(44), k(-8), k(16), fur, INK, 3),
+        circle(k(-44), k(-8), k(8), belly), circle(k(44), k(-8), k(8), belly),
+        circle(0, 0, k(40), fur, INK, 3),
+        ellipse(0, k(10), k(28), k(24), belly),
+        ellipse(k(-12), k(-12), k(10), k(12), belly),
+        ellipse(k(12), k(-12), k(10), k(12), belly),
+    ]
+    if face == "ready":
+        p += [circle(k(-12), k(-10), k(7), "#FFFFFF", INK, 2), circle(k(12), k(-10), k(7), "#FFFFFF", INK, 2),
+              circle(k(-12), k(-10), k(3), INK), circle(k(12), k(-10), k(3), INK),
+              ellipse(0, k(18), k(8), k(9), INK)]
+    else:
+        p += [circle(k(-12), k(-10), k(5), INK), circle(k(12), k(-10), k(5), INK),
+              circle(k(-10), k(-12), k(1.6), "#FFFFFF"), circle(k(14), k(-12), k(1.6), "#FFFFFF"),
+              line(curve(k(-12), k(12), 0, k(26), k(12), k(12), 8), INK, max(2, 3 * s))]
+    p += [circle(k(-5), k(4), k(2), INK), circle(k(5), k(4), k(2), INK)]
+    return p
+
+
+def tail(length, s=1.0, fur="#8B5A2B"):
+    """A long curly tail going up from (0, 0) to (0, -length)."""
+    pts = []
+    for i in range(21):
+        u = i / 20
+        pts += [math.sin(u * math.pi * 3) * 10 * s, -u * length]
+    return [line(pts, INK, 11 * s), line(pts, fur, 7 * s)]
+
+
+def boy(s=1.0, walking=False):
+    """A boy in a red cap, feet at (0, 0), about 150 px tall."""
+    k = lambda v: round(v * s, 2)
+    legs = ([line([k(-8), k(-40), k(-20), 0], "#2F4B8F", k(12)), line([k(8), k(-40), k(22), 0], "#2F4B8F", k(12))]
+            if walking else
+            [line([k(-8), k(-40), k(-10), 0], "#2F4B8F", k(12)), line([k(8), k(-40), k(10), 0], "#2F4B8F", k(12))])
+    return legs + [
+        ellipse(k(-14 if walking else -12), k(2), k(12), k(6), INK),
+        ellipse(k(24 if walking else 12), k(2), k(12), k(6), INK),
+        rrect(k(-24), k(-92), k(48), k(58), k(16), "#E63946", INK, 3),
+        line([k(-22), k(-84), k(-40), k(-50)], "#F4C29A", k(10)),
+        line([k(22), k(-84), k(40), k(-52)], "#F4C29A", k(10)),
+        circle(0, k(-118), k(28), "#F4C29A", INK, 3),
+        poly([k(-30), k(-124), k(-26), k(-146), 0, k(-154), k(26), k(-146), k(30), k(-124)], "#D62828", INK, 3),
+        rect(k(-30), k(-128), k(60), k(8), "#D62828"),
+        poly([k(-30), k(-128), k(-52), k(-124), k(-30), k(-120)], "#D62828", INK, 2),
+        circle(k(-10), k(-116), k(3.5), INK), circle(k(10), k(-116), k(3.5), INK),
+        line(curve(k(-9), k(-104), 0, k(-96), k(9), k(-104), 6), INK, max(2, 3 * s)),
+        circle(k(-18), k(-106), k(4), "#F6A28C"), circle(k(18), k(-106), k(4), "#F6A28C"),
+    ]
+
+
+def banana_bunch():
+    """Three bananas on a stem, hanging from (0, -44)."""
+    p = [line([0, -44, 0, -22], "#5E3A1A", 6)]
+    for dx in (-18, 0, 18):
+        lean = dx / 18.0
+        tip_x, tip_y = dx + 20 * lean, 34
+        p.append(poly(curve(dx - 9, -24, dx - 12 + 26 * lean, 10, tip_x, tip_y, 10)
+                      + curve(tip_x, tip_y, dx + 10 + 18 * lean, 6, dx + 9, -24, 10),
+                      "#FFD93B", "#B8860B", 3))
+        p.append(circle(tip_x, tip_y, 3, "#5E3A1A"))
+    return p
+
+
+def star_shape(r=30, fill="#FFD23F", edge="#E09F00"):
+    return [poly(star_points(0, 0, r, r * 0.45), fill, edge, 3),
+            circle(-r * 0.18, -r * 0.1, r * 0.08, INK), circle(r * 0.18, -r * 0.1, r * 0.08, INK),
+            line(curve(-r * 0.16, r * 0.12, 0, r * 0.26, r * 0.16, r * 0.12, 6), INK, 2)]
+
+
+def tree(x, base_y, h, s=1.0):
+    return [
+        poly([x - 18 * s, base_y, x - 10 * s, base_y - h, x + 10 * s, base_y - h, x + 18 * s, base_y], "#8B5A2B", "#5E3A1A", 3),
+        circle(x - 60 * s, base_y - h + 10 * s, 55 * s, "#2F9E44", "#1F6E30", 4),
+        circle(x + 60 * s, base_y - h + 10 * s, 55 * s, "#2F9E44", "#1F6E30", 4),
+        circle(x, base_y - h - 30 * s, 70 * s, "#37B24D", "#1F6E30", 4),
+    ]
+
+
+def vine(x, y0, y1):
+    pts = curve(x, y0, x + 30, (y0 + y1) / 2, x, y1, 14)
+    leaves = [ellipse(x + 8 + (i % 2) * 10, y0 + (y1 - y0) * (i + 1) / 6, 9, 5, "#40C057") for i in range(5)]
+    return [line(pts, "#2B8A3E", 5)] + leaves
+
+
+def moon(cx, cy, r):
+    return [circle(cx, cy, r + 18, "#FFF3B0", fillAlpha=0.25), circle(cx, cy, r, "#FFF3B0", "#E8D27A", 3),
+            circle(cx - r * 0.3, cy - r * 0.2, r * 0.15, "#EADB94"), circle(cx + r * 0.25, cy + r * 0.3, r * 0.2, "#EADB94")]
+
+# ----------------------------------------------------------------------------- scenes
+
+
+def jungle_background():
+    p = [rect(0, 0, W, H, "#BFF0D9"), rect(0, 0, W, 300, "#D8F8E8")]
+    p += [circle(150, 120, 60, "#FFF7C2", fillAlpha=0.8)]
+    for x, h, s in ((80, 420, 1.0), (300, 470, 1.15), (560, 430, 1.0), (800, 480, 1.2), (990, 420, 0.95)):
+        p += tree(x, 640, h, s)
+    for x in (200, 440, 690, 920):
+        p += vine(x, 0, 220)
+    p += [rect(0, 600, W, 168, "#4E9A3A"), rect(0, 600, W, 12, "#3B7A2A")]
+    for i in range(22):
+        x = i * 48 + 10
+        p.append(poly([x, 612, x + 10, 590, x + 20, 612], "#63B34A"))
+    return p
+
+
+def night_background():
+    p = [rect(0, 0, W, H, "#1B1F4B"), rect(0, 380, W, 388, "#252A66")]
+    p += moon(860, 120, 58)
+    for i, (x, y, r) in enumerate(((80, 80, 3), (200, 150, 2), (320, 60, 3), (430, 190, 2), (560, 90, 3),
+                                   (650, 230, 2), (720, 50, 2), (980, 260, 3), (120, 300, 2), (380, 320, 2),
+                                   (600, 330, 3), (900, 340, 2), (40, 220, 2), (500, 40, 2))):
+        p.append(circle(x, y, r, "#FFFFFF", fillAlpha=0.85))
+    p += [path("d", "M 0 620 Q 200 560 420 610 Q 640 660 820 600 Q 930 570 1024 600 L 1024 768 L 0 768 Z", "#2C2A5A"),
+          rect(0, 660, W, 108, "#231F4A")]
+    for x in (140, 470, 780):
+        p += [poly([x - 40, 640, x, 520, x + 40, 640], "#1A1840"), poly([x - 30, 600, x, 500, x + 30, 600], "#1E1C48")]
+    return p
+
+
+def background(theme):
+    return jungle_background() if theme == "catch" else night_background()
+
+# ----------------------------------------------------------------------------- buttons
+
+
+def big_button(art, name, label, fill, edge, icon, glyph=None):
+    art.symbol(name, [[
+        shape([rrect(-130, -38, 260, 86, 30, edge)]),
+        shape([rrect(-130, -46, 260, 86, 30, fill, edge, 4)]),
+        shape(icon),
+        text(label, -60, -26, 180, 48, size=36, color="#FFFFFF"),
+    ] + ([glyph] if glyph else [])], buttonMode=True, mouseChildren=False)
+    return name
+
+
+def play_icon(cx, cy):
+    return [circle(cx, cy, 24, "#FFFFFF"), poly([cx - 8, cy - 13, cx - 8, cy + 13, cx + 14, cy], "#2EB84B")]
+
+
+def music_button(art, code):
+    speaker = [poly([-18, -8, -8, -8, 4, -20, 4, 20, -8, 8, -18, 8], "#FFFFFF", INK, 2)]
+    on = speaker + [line(curve(10, -12, 20, 0, 10, 12, 6), "#FFFFFF", 4),
+                    line(curve(16, -18, 30, 0, 16, 18, 6), "#FFFFFF", 4)]
+    off = speaker + [line([10, -12, 26, 12], "#FF4D4D", 5), line([26, -12, 10, 12], "#FF4D4D", 5)]
+    return art.symbol(code + "_VoiceBtn", [[
+        shape([circle(0, 4, 34, "#0B5D1E")], frames=1),
+        shape([circle(0, 0, 34, "#2EB84B", "#0B5D1E", 4)], frames=1),
+        shape(on, frames=1),
+        shape([circle(0, 4, 34, "#4A4A4A")], frames=2),
+        shape([circle(0, 0, 34, "#9AA0A6", "#4A4A4A", 4)], frames=2),
+        shape(off, frames=2),
+    ]], frames=2, buttonMode=True, mouseChildren=False)
+
+# ----------------------------------------------------------------------------- start movie
+
+
+def start_movie(art, key, th):
+    code = th["code"]
+    n = MOVIE_FRAMES
+    layers = [[shape([rect(0, 0, W, H, "#000000")], frames=1)],
+              [shape(background(key), frames=[2, n])]]
+    if key == "catch":
+        cast = []
+        for i, (x, drop_at) in enumerate(((250, 30), (520, 55), (790, 80))):
+            art.symbol("%s_MovieMonkey%d" % (code, i), [[shape(tail(300)), shape(monkey("happy" if i != 1 else "ready"))]])
+            cast.append(inst("%s_MovieMonkey%d" % (code, i), None, x, -200, frames=[2, n],
+                             keys=keys((2, {"y": -200}), (drop_at, {"y": -200}), (drop_at + 12, {"y": 330}),
+                                       (drop_at + 20, {"y": 250}), (drop_at + 28, {"y": 300}), (drop_at + 36, {"y": 280}))))
+        art.symbol(code + "_MovieBoy", [[shape(boy(1.1, walking=True), frames=[1, 6]), shape(boy(1.1), frames=[7, 12])]], frames=12)
+        cast.append(inst(code + "_MovieBoy", None, 1150, 640, frames=[2, n],
+                         keys=keys((2, {"x": 1150}), (60, {"x": 1150}), (130, {"x": 860}))))
+        layers.append(cast)
+    else:
+        twinkles = []
+        art.symbol(code + "_MovieStar", [[shape(star_shape(26))]])
+        for i, (x, y, at) in enumerate(((180, 200, 10), (330, 120, 25), (480, 250, 40), (640, 150, 55),
+                                        (760, 280, 70), (270, 330, 85), (560, 360, 100))):
+            twinkles.append(inst(code + "_MovieStar", None, x, y, frames=[2, n], alpha=0,
+                                 keys=keys((2, {"alpha": 0, "scaleX": 0.4, "scaleY": 0.4}), (at, {"alpha": 0, "scaleX": 0.4, "scaleY": 0.4}),
+                                           (at + 12, {"alpha": 1, "scaleX": 1, "scaleY": 1}))))
+        art.symbol(code + "_MovieMonkey", [[shape(monkey())]])
+        art.symbol(code + "_MovieShadow", [[shape([ellipse(0, 0, 60, 16, "#000000", fillAlpha=0.45)])]])
+        hop = keys((2, {"y": 560}), (60, {"y": 560}), (72, {"y": 420}), (84, {"y": 560}), (100, {"y": 560}))
+        dive = keys((2, {"y": 640}), (84, {"y": 640}), (96, {"y": 720}), (110, {"y": 640}))
+        layers.append(twinkles)
+        layers.append([inst(code + "_MovieShadow", None, 512, 640, frames=[2, n], keys=dive),
+                       inst(code + "_MovieMonkey", None, 512, 560, frames=[2, n], keys=hop)])
+    art.symbol(code + "_MovieTitle", [[
+        text(th["title"], -396, -54, 800, 110, size=92, color=th["title_shadow"]),
+        text(th["title"], -400, -60, 800, 110, size=92, color=th["title_color"]),
+    ]])
+    layers.append([inst(code + "_MovieTitle", None, 512, 150, frames=[2, n], alpha=0,
+                        keys=keys((2, {"alpha": 0, "scaleX": 0.2, "scaleY": 0.2}), (140, {"alpha": 0, "scaleX": 0.2, "scaleY": 0.2}),
+                                  (160, {"alpha": 1, "scaleX": 1.1, "scaleY": 1.1}), (170, {"scaleX": 1, "scaleY": 1})))])
+    return art.symbol(code + "_StartMovie", layers, frames=n,
+                      sounds=[{"sound": code + "_movie", "frames": [2, n]}])
+
+
+def skip_button(art, code):
+    return art.symbol(code + "_btn_SKIP_18", [[
+        shape([rrect(-80, -26, 160, 56, 28, "#000000", fillAlpha=0.45)]),
+        shape([rrect(-80, -30, 160, 56, 28, "#FFFFFF", "#333333", 3, fillAlpha=0.92)]),
+        text("Skip", -70, -21, 110, 40, size=28, color="#333333"),
+        shape([poly([44, -14, 44, 14, 62, 0], "#333333"), poly([58, -14, 58, 14, 76, 0], "#333333")]),
+    ]], buttonMode=True, mouseChildren=False)
+
+# ----------------------------------------------------------------------------- title page
+
+
+def title_art(art, key, th):
+    code = th["code"]
+    if key == "catch":
+        art.symbol(code + "_TitleSwing", [[inst(code + "_TitleMonkey", None, 0, 0,
+                                                keys=keys((1, {"rotation": -12}), (30, {"rotation": 12}), (60, {"rotation": -12})))]],
+                   frames=60)
+        # hangs from its tail's top, (0, 0), about which it swings
+        art.symbol(code + "_TitleMonkey", [[shape(tail(200), y=200), shape(monkey(), y=240)]])
+        art.symbol(code + "_TitleBoy", [[shape(boy(1.3))]])
+        return [inst(code + "_TitleSwing", None, 96, 40, **TRANSPARENT),
+                inst(code + "_TitleSwing", None, 900, -60, **TRANSPARENT),
+                inst(code + "_TitleBoy", None, 860, 600, **TRANSPARENT)]
+    art.symbol(code + "_TitleTwinkle", [[inst(code + "_MovieStar", None, 0, 0,
+                                              keys=keys((1, {"scaleX": 0.8, "scaleY": 0.8, "rotation": 0}),
+                                                        (20, {"scaleX": 1.1, "scaleY": 1.1, "rotation": 15}),
+                                                        (40, {"scaleX": 0.8, "scaleY": 0.8, "rotation": 0})))]], frames=40)
+    art.symbol(code + "_TitleJump", [[inst(code + "_MovieMonkey", None, 0, 0,
+                                           keys=keys((1, {"y": 0}), (15, {"y": -90}), (30, {"y": 0}), (45, {"y": 0})))]], frames=45)
+    return [inst(code + "_TitleTwinkle", None, x, y, **TRANSPARENT) for x, y in ((170, 330), (300, 250), (730, 250), (860, 330))] + [
+        inst(code + "_MovieShadow", None, 512, 650, **TRANSPARENT),
+        inst(code + "_TitleJump", None, 512, 560, **TRANSPARENT)]
+
+
+def howto_demo(art, key, th):
+    """The how-to panel's animated example, with the spoken instructions."""
+    code = th["code"]
+    n = 180
+    if key == "catch":
+        art.symbol(code + "_DemoBoy", [[shape(boy(0.55, walking=True), frames=[1, 5]), shape(boy(0.55), frames=[6, 10])]], frames=10)
+        art.symbol(code + "_DemoMonkey", [[shape(tail(120, 0.5)), shape(monkey(s=0.5))]])
+        layers = [
+            [shape([rrect(-170, -90, 340, 180, 16, "#D8F8E8", "#7FD6A4", 3), rect(-170, 50, 340, 40, "#4E9A3A")])],
+            [inst(code + "_DemoMonkey", None, -60, -60, keys=keys((1, {"y": -60}), (50, {"y": -60}), (62, {"y": 10}), (80, {"y": -40}), (100, {"y": -60}))),
+             inst(code + "_DemoMonkey", None, 70, -60, keys=keys((1, {"y": -60}), (110, {"y": -60}), (122, {"y": 10}), (140, {"y": -40}), (160, {"y": -60})))],
+            [inst(code + "_DemoBoy", None, 150, 60, keys=keys((1, {"x": 150}), (90, {"x": -10}), (170, {"x": -160}), (180, {"x": 150})))],
+            [shape([circle(0, 0, 20, "#FFFFFF", INK, 3, fillAlpha=0.8), circle(0, 0, 8, th["accent"])],
+                   x=150, y=0, keys=keys((1, {"x": 150}), (90, {"x": -10}), (170, {"x": -160}), (180, {"x": 150})))],
+        ]
+    else:
+        art.symbol(code + "_DemoMonkey", [[shape(monkey(s=0.5))]])
+        art.symbol(code + "_DemoStar", [[shape(star_shape(14))]])
+        art.symbol(code + "_DemoBar", [[shape([rrect(-10, -40, 20, 80, 8, "#FFFFFF", INK, 2)]),
+                                        inst(code + "_DemoBarFill", None, 0, 36, keys=keys((1, {"scaleY": 0.05}), (50, {"scaleY": 1}), (60, {"scaleY": 1})))]],
+                   frames=60)
+        art.symbol(code + "_DemoBarFill", [[shape([rect(-7, -72, 14, 72, "#FF6B6B")])]])
+        layers = [
+            [shape([rrect(-170, -90, 340, 180, 16, "#252A66", "#5965C9", 3), rect(-170, 40, 340, 50, "#2C2A5A")])],
+            [inst(code + "_DemoStar", None, -80, 65), inst(code + "_DemoStar", None, 40, 75), inst(code + "_DemoStar", None, 110, 60)],
+            [shape([ellipse(0, 0, 34, 9, "#000000", fillAlpha=0.6)], x=0, y=40,
+                   keys=keys((1, {"y": 40}), (110, {"y": 40}), (125, {"y": 80}), (140, {"y": 40})))],
+            [inst(code + "_DemoMonkey", None, 0, 10, keys=keys((1, {"y": 10}), (80, {"y": 10}), (95, {"y": -60}), (110, {"y": 10})))],
+            [inst(code + "_DemoBar", None, 60, -30, frames=[1, 80])],
+            [shape([circle(0, 0, 20, "#FFFFFF", INK, 3, fillAlpha=0.8), circle(0, 0, 8, th["accent"])], x=0, y=10, frames=[20, 80])],
+        ]
+    return art.symbol(code + "_HowToDemo", layers, frames=n,
+                      sounds=[{"sound": code + "_howto", "frames": [1, n]}])
+
+
+def howto_panel(art, key, th):
+    code = th["code"]
+    demo = howto_demo(art, key, th)
+    steps = []
+    for i, s in enumerate(th["howto_steps"]):
+        y = 40 + i * 62
+        steps += [shape([circle(-300, y + 20, 22, th["accent"], INK, 3)]),
+                  text(str(i + 1), -322, y + 3, 44, 36, size=28, color=INK),
+                  text(s, -266, y + 4, 610, 40, size=23, color=INK, align="left", bold=False)]
+    art.symbol(code + "_HowToCard", [[
+        shape([rrect(-350, -236, 700, 480, 34, "#000000", fillAlpha=0.3)]),
+        shape([rrect(-350, -244, 700, 480, 34, th["panel"], th["panel_edge"], 6)]),
+        text(th["howto_title"], -330, -232, 660, 50, size=38, color=th["panel_edge"]),
+    ] + steps])
+    art.symbol(code + "_CloseBtn", [[
+        shape([circle(0, 4, 30, "#8E1B1B")]),
+        shape([circle(0, 0, 30, "#E63946", "#8E1B1B", 4), line([-11, -11, 11, 11], "#FFFFFF", 7), line([11, -11, -11, 11], "#FFFFFF", 7)]),
+    ]], buttonMode=True, mouseChildren=False)
+    grow = keys((2, {"scaleX": 0.3, "scaleY": 0.3, "alpha": 0}), (12, {"scaleX": 1, "scaleY": 1, "alpha": 1}))
+
+    def grow_at(x, y):
+        return keys((2, {"x": x * 0.3, "y": y * 0.3, "scaleX": 0.3, "scaleY": 0.3, "alpha": 0}),
+                    (12, {"x": x, "y": y, "scaleX": 1, "scaleY": 1, "alpha": 1}))
+    return art.symbol(code + "_Timeline_23", [
+        # dims the page but leaves the start and how-to buttons below it reachable
+        [shape([rect(-W / 2, -H / 2, W, 640, "#000000", fillAlpha=0.45)], frames=[2, HOWTO_FRAMES], mouseEnabled=False)],
+        [inst(code + "_HowToCard", None, 0, 0, frames=[2, HOWTO_FRAMES], keys=grow, **TRANSPARENT)],
+        [inst(demo, "demo_mc", 0, -90, frames=[2, HOWTO_FRAMES], keys=grow_at(0, -90), **TRANSPARENT)],
+        [inst(code + "_CloseBtn", "closePanelBtn", 322, -216, frames=[2, HOWTO_FRAMES], keys=grow_at(322, -216))],
+    ], frames=HOWTO_FRAMES)
+
+# ----------------------------------------------------------------------------- game clip
+
+
+def game_clip(art, key, th):
+    """The game clip for the stand-in tap game: six targets to tap, the score and the clock."""
+    code = th["code"]
+    targets = []
+    if key == "catch":
+        art.symbol(code + "_Target", [[shape(banana_bunch(), keys=keys((1, {"rotation": -6}), (20, {"rotation": 6}), (40, {"rotation": -6})))]],
+                   frames=40, buttonMode=True, mouseChildren=False)
+        spots = ((-380, 250), (-230, 180), (-70, 260), (90, 190), (250, 270), (390, 200))
+    else:
+        art.symbol(code + "_Target", [[shape(star_shape(34), keys=keys((1, {"scaleX": 0.9, "scaleY": 0.9}), (15, {"scaleX": 1.1, "scaleY": 1.1}), (30, {"scaleX": 0.9, "scaleY": 0.9})))]],
+                   frames=30, buttonMode=True, mouseChildren=False)
+        spots = ((-380, 230), (-220, 330), (-60, 210), (100, 320), (250, 220), (390, 330))
+    for i, (x, y) in enumerate(spots):
+        targets.append(inst(code + "_Target", "target_%d" % i, x, y))
+    hud = [
+        shape([rrect(-330, 20, 210, 70, 22, "#000000", fillAlpha=0.35), rrect(230, 20, 150, 70, 22, "#000000", fillAlpha=0.35)]),
+        text("Score", -320, 26, 100, 30, size=22, color="#FFFFFF"),
+        text("0", -220, 28, 90, 56, size=42, color="#FFFFFF", name="scoreDisplay"),
+        shape([circle(266, 55, 20, "#FFFFFF", INK, 3), line([266, 55, 266, 42], INK, 3), line([266, 55, 276, 60], INK, 3)]),
+        text("30", 292, 28, 80, 56, size=40, color="#FFFFFF", name="timeTxt"),
+        text(th["game_hint"], -300, 680, 600, 50, size=34, color="#FFFFFF"),
+    ]
+    scene = [shape(background(key), x=-GAME_X)]
+    if key == "catch":
+        art.symbol(code + "_GameBoy", [[shape(boy(1.0))]])
+        scene.append(inst(code + "_GameBoy", None, 440, 640, **TRANSPARENT))
+    else:
+        scene.append(inst(code + "_MovieShadow", None, 0, 650, **TRANSPARENT))
+        scene.append(inst(code + "_MovieMonkey", None, 0, 560, **TRANSPARENT))
+    return art.symbol(code + "_Game", [scene, targets, hud])
+
+# ----------------------------------------------------------------------------- end clip
+
+
+def end_clip(art, key, th):
+    code = th["code"]
+    n = th["end_frames"]
+    drop = keys((1, {"y": -560}), (14, {"y": 20}), (18, {"y": -10}), (22, {"y": 0}))
+    board = [
+        shape([rrect(-300, -200, 600, 400, 40, "#000000", fillAlpha=0.3)]),
+        shape([rrect(-300, -210, 600, 400, 40, th["panel"], th["panel_edge"], 7)]),
+        text(th["end_words"], -280, -190, 560, 70, size=56, color=th["panel_edge"]),
+        text("Your score", -280, -110, 560, 40, size=30, color=INK, bold=False),
+    ]
+    art.symbol(code + "_EndBoard", [board])
+    if key == "catch":
+        art.symbol(code + "_EndHero", [[shape(monkey()), shape(banana_bunch(), x=52, y=40, scale=0.6)]])
+    else:
+        art.symbol(code + "_EndHero", [[shape(monkey()), shape(star_shape(22), x=50, y=30)]])
+    art.symbol(code + "_PopStar", [[shape(star_shape(26))]])
+    pops = []
+    for i, (x, y) in enumerate(((-230, 130), (0, 150), (230, 130))):
+        at = 24 + i * 6
+        pops.append(inst(code + "_PopStar", None, x, y, alpha=0,
+                         keys=keys((1, {"alpha": 0, "scaleX": 0.1, "scaleY": 0.1}), (at, {"alpha": 0, "scaleX": 0.1, "scaleY": 0.1}),
+                                   (at + 6, {"alpha": 1, "scaleX": 1.5, "scaleY": 1.5}), (at + 10, {"scaleX": 1.2, "scaleY": 1.2}))))
+    confetti = []
+    for i in range(14):
+        x = -460 + i * 70
+        color = ("#FF6B6B", "#FFD23F", "#4DABF7", "#69DB7C", "#DA77F2")[i % 5]
+        confetti.append(shape([rect(-6, -10, 12, 20, color)], x=x, y=-420,
+                              keys=keys((1, {"y": -420, "rotation": 0}), (30 + (i % 4) * 3, {"y": -420, "rotation": 0}),
+                                        (n, {"y": 380 - (i % 3) * 60, "rotation": 360 + i * 20}))))
+    return art.symbol(code + "_" + th["end_class"], [
+        [inst(code + "_EndBoard", None, 0, 0, keys=drop, **TRANSPARENT)],
+        [text("0", -200, -80, 400, 120, size=100, color=th["accent"], name="txt_info",
+              keys=drop, mouseEnabled=False)],
+        pops,
+        [inst(code + "_EndHero", None, 300, -170, alpha=0,
+              keys=keys((1, {"alpha": 0, "y": -100}), (36, {"alpha": 0, "y": -100}), (44, {"alpha": 1, "y": -200}), (50, {"y": -170})),
+              **TRANSPARENT)],
+        confetti,
+    ], frames=n)
+
+# ----------------------------------------------------------------------------- module
+
+
+def build(key, th):
+    art = Art()
+    code = th["code"]
+    bg = background(key)
+    movie = start_movie(art, key, th)
+    skip = skip_button(art, code)
+    voice = music_button(art, code)
+    start_btn = big_button(art, code + "_StartBtn", "Play", "#2EB84B", "#1E7F33", play_icon(-80, -3))
+    how_btn = big_button(art, code + "_HowToBtn", "How to", "#4DABF7", "#1C6FB8",
+                         [circle(-86, -3, 24, "#FFFFFF")], text("?", -106, -24, 40, 44, size=34, color="#1C6FB8"))
+    main_btn = big_button(art, code + "_MainBtn", "Main", "#FF9F1C", "#C76E00",
+                          [poly([-104, -3, -82, -24, -60, -3], "#FFFFFF"), rect(-98, -4, 32, 22, "#FFFFFF"), rect(-86, 6, 9, 12, "#C76E00")])
+    replay_btn = big_button(art, code + "_ReplayBtn", "Again", "#2EB84B", "#1E7F33",
+                            [circle(-82, -3, 20, None, "#FFFFFF", 6), poly([-70, -30, -58, -14, -76, -12], "#FFFFFF")])
+    howto = howto_panel(art, key, th)
+    game = game_clip(art, key, th)
+    end = end_clip(art, key, th)
+    title_deco = title_art(art, key, th)
+
+    title_logo = [
+        shape([rrect(162, 60, 700, 190, 40, "#000000", fillAlpha=0.25)]),
+        text(th["title"], 118, 84, 800, 110, size=96, color=th["title_shadow"]),
+        text(th["title"], 112, 78, 800, 110, size=96, color=th["title_color"]),
+        text(th["subtitle"], 112, 190, 800, 44, size=28, color="#FFFFFF"),
+    ]
+    end_bg = [rect(0, 0, W, H, th["sky"][1])] + [circle(120 + 200 * i, 700, 160, th["sky"][0], fillAlpha=0.6) for i in range(5)]
+
+    controller = art.symbol(code + "_MV_4", [
+        # backgrounds of the page frames
+        [shape([rect(0, 0, W, H, "#000000")], frames=[F_SETUP, F_START - 1]),
+         shape([rect(0, 0, W, H, "#000000")], frames=[F_START, F_TITLE - 1]),
+         shape(bg, frames=[F_TITLE, F_GAME - 1]),
+         shape(end_bg, frames=[F_END, F_END])],
+        # start page
+        [inst(movie, "mc_start", 0, 0, frames=[F_START, F_TITLE - 1], **TRANSPARENT),
+         inst(skip, "skipBtn", 900, 712, frames=[F_START, F_TITLE - 1])],
+        # title page
+        [dict(it, frames=[F_TITLE, F_GAME - 1]) for it in title_deco + title_logo] +
+        [inst(start_btn, th["start_button"], 340, 684, frames=[F_TITLE, F_GAME - 1]),
+         inst(how_btn, th["how_button"], 684, 684, frames=[F_TITLE, F_GAME - 1]),
+         inst(howto, "howToMC", 512, 384, frames=[F_TITLE, F_GAME - 1], visible=False)],
+        # game page
+        [inst(game, "mc_game", GAME_X, 0, frames=[F_GAME, F_END - 1])],
+        # end page
+        [inst(end, "mc_end", 512, 330, frames=[F_END, F_END]),
+         inst(main_btn, "btmBtn", 350, 660, frames=[F_END, F_END]),
+         inst(replay_btn, "replayBtn", 674, 660, frames=[F_END, F_END])],
+        # the music button over every page
+        # bottom right: the host's level badge and page panel hold the top corners
+        [inst(voice, "voiceBtn", 962, 704)],
+    ], frames=CONTROLLER_FRAMES,
+        labels=dict({"s1": F_SETUP, "start": F_START, "title": F_TITLE, "game": F_GAME, "end": F_END}, **th["labels"]))
+
+    standalone_btn = big_button(art, code + "_AloneStartBtn", "Start", "#2EB84B", "#1E7F33", play_icon(-80, -3))
+    art.symbol(code + "_Root", [
+        [shape(bg, frames=1), shape([rect(0, 0, W, H, "#000000")], frames=[2, 5])],
+        [dict(it, frames=1) for it in title_logo] + [inst(standalone_btn, "start_btn", 512, 520, frames=1)],
+        [inst(controller, "Main_mc", 0, 0, frames=5)],
+    ], frames=5, labels={"game1": 2})
+
+    if key == "stars":
+        art.symbol(code + "_star", [[
+            shape([circle(0, 0, 30, "#FFF3B0", fillAlpha=0.35)] + star_shape(24), frames=1),
+            shape([poly([-70, -8, -10, -12, -10, 12, -70, 8], "#FFF3B0", fillAlpha=0.5)] + star_shape(24, "#FFFFFF", "#FFD23F"), frames=2),
+        ]], frames=2)
+
+    return {
+        "root": code + "_Root",
+        "sounds": {s: "sounds/%s.ogg" % s for s in module_sounds(code)},
+        "symbols": art.symbols,
+    }
+
+
+def main():
+    for key, th in THEMES.items():
+        out = os.path.join(HERE, th["out"])
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        with open(out, "w", encoding="utf-8") as f:
+            json.dump(build(key, th), f, ensure_ascii=False, indent=1, sort_keys=True)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,44 @@
+#pragma once
+// The page protocol: a page object does its work on the artwork the controller shows on the
+// page's frame, and moves on only by sending the controller to another frame label.
+#include <string>
+
+#include "runtime/events.hpp"
+
+namespace shell {
+
+class MV_4;
+
+class Page : public rt::EventDispatcher {
+ public:
+  ~Page() override = default;
+  // Stores the controller in every role reference.
+  virtual void initObj(MV_4& controller) { ctl_ = &controller; }
+  virtual void sInit(MV_4& controller) {
+    initObj(controller);
+    init();
+  }
+  // Finds its artwork, attaches its handlers, starts its sounds.
+  virtual void init() {}
+  // Detaches whatever init or later steps attached and stops what the page started; safe on
+  // missing artwork and when called twice.
+  virtual void clear() {}
+  // The page's class name in its module ("R826006TitleFrame").
+  virtual std::string className() const = 0;
+
+  // The role references: one controller, named by what the page asks of it.
+  MV_4* MainBaseData() const { return ctl_; }
+  MV_4* StaticData() const { return ctl_; }
+  MV_4* SoundPlayer() const { return ctl_; }
+  MV_4* ChildModel() const { return ctl_; }
+  MV_4* MCControl() const { return ctl_; }
+  MV_4* main() const { return ctl_; }
+
+  // The controller forgets its pages before it goes.
+  void controllerGone() { ctl_ = nullptr; }
+
+ protected:
+  MV_4* ctl_ = nullptr;
+};
+
+}  // namespace shell
