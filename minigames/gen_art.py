@@ -6,17 +6,17 @@ Both files have the same shell: a main timeline with the controller on its last 
 controller's start page (movie and skip button), title page (title, start and how-to
 buttons, how-to panel), game page (the game clip) and end page (end clip, main and replay
 buttons), and the music button over all of them. What differs is the table THEMES below
-(names, words, colours) and the pictures each theme draws.
+(names and colours), the words of each module's content table (catch/catch.content.toml,
+stars/stars.content.toml) and the pictures each theme draws.
 
-Standard library only; run from anywhere: python3 minigames/gen_art.py
-The output is committed, so the build never runs this.
+Standard library and tools/artkit; run from anywhere: python3 minigames/gen_art.py
+[--root DIR]. The output is committed, so the build never runs this.
 """
-import json
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-W, H = 1024, 768
 
 # Controller frames and labels (the C++ controller relies on them).
 F_SETUP, F_START, F_TITLE, F_GAME, F_END = 1, 7, 20, 40, 60
@@ -27,40 +27,9 @@ GAME_X = 512        # the game clip's origin on the stage: the games place thing
 
 # ----------------------------------------------------------------------------- helpers
 
-
-def path(geom, value, fill=None, stroke=None, width=None, **extra):
-    p = {geom: value}
-    if fill:
-        p["fill"] = fill
-    if stroke:
-        p["stroke"] = stroke
-        p["strokeWidth"] = width if width is not None else 4
-    p.update(extra)
-    return p
-
-
-def rect(x, y, w, h, fill=None, stroke=None, width=None, **kw):
-    return path("rect", [x, y, w, h], fill, stroke, width, **kw)
-
-
-def rrect(x, y, w, h, r, fill=None, stroke=None, width=None, **kw):
-    return path("roundRect", [x, y, w, h, r], fill, stroke, width, **kw)
-
-
-def circle(cx, cy, r, fill=None, stroke=None, width=None, **kw):
-    return path("circle", [cx, cy, r], fill, stroke, width, **kw)
-
-
-def ellipse(cx, cy, rx, ry, fill=None, stroke=None, width=None, **kw):
-    return path("ellipse", [cx - rx, cy - ry, 2 * rx, 2 * ry], fill, stroke, width, **kw)
-
-
-def poly(points, fill=None, stroke=None, width=None, **kw):
-    return path("poly", [round(v, 2) for v in points], fill, stroke, width, **kw)
-
-
-def line(points, stroke, width=4, **kw):
-    return path("line", [round(v, 2) for v in points], None, stroke, width, **kw)
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+from artkit import (W, H, artwork, circle, clip, content, dpath, ellipse, generate, inst,  # noqa: E402
+                    line, poly, rect, rrect, shape, sound_files, star_points, text)
 
 
 def curve(x0, y0, cx, cy, x1, y1, steps=12):
@@ -73,42 +42,6 @@ def curve(x0, y0, cx, cy, x1, y1, steps=12):
     return pts
 
 
-def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
-    pts = []
-    for i in range(2 * n):
-        r = r_out if i % 2 == 0 else r_in
-        a = math.radians(rot + i * 180 / n)
-        pts += [cx + r * math.cos(a), cy + r * math.sin(a)]
-    return pts
-
-
-def shape(paths, frames=None, **kw):
-    item = {"shape": paths}
-    if frames is not None:
-        item["frames"] = frames
-    item.update(kw)
-    return item
-
-
-def text(t, x, y, w, h, size=28, color="#1B2A41", bold=True, align="center", frames=None, **kw):
-    item = {"text": t, "x": x, "y": y, "width": w, "height": h, "size": size,
-            "textColor": color, "bold": bold, "align": align}
-    if frames is not None:
-        item["frames"] = frames
-    item.update(kw)
-    return item
-
-
-def inst(symbol, name=None, x=0, y=0, frames=None, **kw):
-    item = {"symbol": symbol, "x": x, "y": y}
-    if name:
-        item["name"] = name
-    if frames is not None:
-        item["frames"] = frames
-    item.update(kw)
-    return item
-
-
 def keys(*ks):
     """Motion keys: (frame, {values})."""
     out = []
@@ -119,37 +52,14 @@ def keys(*ks):
     return out
 
 
-def fold_first_key(item):
-    """An item's own values are its key on its first frame: a key given there moves into them."""
-    ks = item.get("keys")
-    if not ks:
-        return
-    span = item.get("frames", 1)
-    first = span[0] if isinstance(span, list) else (span if "frames" in item else 1)
-    if ks[0]["frame"] == first:
-        item.update({k: v for k, v in ks[0].items() if k != "frame"})
-        ks = ks[1:]
-    if ks:
-        item["keys"] = ks
-    else:
-        del item["keys"]
-
-
 class Art:
     """The symbols of one package."""
 
     def __init__(self):
         self.symbols = {}
 
-    def symbol(self, name, layers, frames=1, labels=None, **kw):
-        for layer in layers:
-            for item in layer:
-                fold_first_key(item)
-        s = {"frames": frames, "layers": layers}
-        if labels:
-            s["labels"] = labels
-        s.update(kw)
-        self.symbols[name] = s
+    def symbol(self, name, layers, frames=1, labels=None, sounds=None, **flags):
+        self.symbols[name] = clip(frames, layers, labels, sounds, **flags)
         return name
 
 
@@ -164,22 +74,13 @@ THEMES = {
     "catch": {
         "code": "R826006",
         "out": "catch/art/catch.json",
-        "title": "Monkey Dash",
-        "subtitle": "Run past the monkeys on their long tails!",
+        "content": "catch/catch.content.toml",
         "start_button": "startBtn",
         "how_button": "howToBtn",
         "labels": {},
         "end_class": "Timeline_64",
         "end_frames": 60,
         "report": 56,
-        "game_hint": "Tap all the bananas!",
-        "howto_title": "How to play",
-        "howto_steps": [
-            "Press and hold: the boy walks to your finger.",
-            "Run under the monkeys while they hang up high.",
-            "Each crossing scores a point. Don't get caught!",
-        ],
-        "end_words": "Well done!",
         "sky": ("#BFF0D9", "#7FD6A4"),
         "ground": "#4E9A3A",
         "accent": "#FF9F1C",
@@ -191,22 +92,13 @@ THEMES = {
     "stars": {
         "code": "R826007",
         "out": "stars/art/stars.json",
-        "title": "Shadow Stars",
-        "subtitle": "Jump, and catch the stars with your shadow!",
+        "content": "stars/stars.content.toml",
         "start_button": "startBtnR826007",
         "how_button": "howToBtnR826007",
         "labels": {"R826007game": F_GAME},
         "end_class": "Timeline_29",
         "end_frames": 55,
         "report": 51,
-        "game_hint": "Tap all the stars!",
-        "howto_title": "How to play",
-        "howto_steps": [
-            "Press the monkey and hold: the power bar fills.",
-            "Let go to jump. Its shadow dives down after it.",
-            "The shadow catches stars. Flying stars add time!",
-        ],
-        "end_words": "Super catch!",
         "sky": ("#1B1F4B", "#3B3F8F"),
         "ground": "#2C2A5A",
         "accent": "#FFD23F",
@@ -217,11 +109,23 @@ THEMES = {
     },
 }
 
+# Composed by minigames/gen_audio.py: each module's music, and the effects both share.
 SOUNDS_SHARED = ["s_end", "s_get", "s_bad", "s_out", "s_click", "s_right", "s_flash"]
 
 
-def module_sounds(code):
-    return [code + "_bgm", code + "_title", code + "_movie", code + "_howto"] + SOUNDS_SHARED
+def with_words(th):
+    """The theme with the words of its content table."""
+    ct = content(os.path.join(HERE, th["content"]))
+    return ct, dict(th, title=ct["title"]["name"], subtitle=ct["title"]["subtitle"],
+                    howto_title=ct["howto"]["heading"], howto_steps=ct["howto"]["steps"],
+                    game_hint=ct["game"]["hint"], end_words=ct["end"]["words"],
+                    end_score=ct["end"]["score"])
+
+
+def module_sounds(ct, code):
+    table = {s: "sounds/%s.ogg" % s for s in [code + "_bgm"] + SOUNDS_SHARED}
+    table.update(sound_files(ct))
+    return table
 
 # ----------------------------------------------------------------------------- characters
 
@@ -317,7 +221,7 @@ def vine(x, y0, y1):
 
 
 def moon(cx, cy, r):
-    return [circle(cx, cy, r + 18, "#FFF3B0", fillAlpha=0.25), circle(cx, cy, r, "#FFF3B0", "#E8D27A", 3),
+    return [circle(cx, cy, r + 18, "#FFF3B0", fill_alpha=0.25), circle(cx, cy, r, "#FFF3B0", "#E8D27A", 3),
             circle(cx - r * 0.3, cy - r * 0.2, r * 0.15, "#EADB94"), circle(cx + r * 0.25, cy + r * 0.3, r * 0.2, "#EADB94")]
 
 # ----------------------------------------------------------------------------- scenes
@@ -325,7 +229,7 @@ def moon(cx, cy, r):
 
 def jungle_background():
     p = [rect(0, 0, W, H, "#BFF0D9"), rect(0, 0, W, 300, "#D8F8E8")]
-    p += [circle(150, 120, 60, "#FFF7C2", fillAlpha=0.8)]
+    p += [circle(150, 120, 60, "#FFF7C2", fill_alpha=0.8)]
     for x, h, s in ((80, 420, 1.0), (300, 470, 1.15), (560, 430, 1.0), (800, 480, 1.2), (990, 420, 0.95)):
         p += tree(x, 640, h, s)
     for x in (200, 440, 690, 920):
@@ -343,8 +247,8 @@ def night_background():
     for i, (x, y, r) in enumerate(((80, 80, 3), (200, 150, 2), (320, 60, 3), (430, 190, 2), (560, 90, 3),
                                    (650, 230, 2), (720, 50, 2), (980, 260, 3), (120, 300, 2), (380, 320, 2),
                                    (600, 330, 3), (900, 340, 2), (40, 220, 2), (500, 40, 2))):
-        p.append(circle(x, y, r, "#FFFFFF", fillAlpha=0.85))
-    p += [path("d", "M 0 620 Q 200 560 420 610 Q 640 660 820 600 Q 930 570 1024 600 L 1024 768 L 0 768 Z", "#2C2A5A"),
+        p.append(circle(x, y, r, "#FFFFFF", fill_alpha=0.85))
+    p += [dpath("M 0 620 Q 200 560 420 610 Q 640 660 820 600 Q 930 570 1024 600 L 1024 768 L 0 768 Z", "#2C2A5A"),
           rect(0, 660, W, 108, "#231F4A")]
     for x in (140, 470, 780):
         p += [poly([x - 40, 640, x, 520, x + 40, 640], "#1A1840"), poly([x - 30, 600, x, 500, x + 30, 600], "#1E1C48")]
@@ -413,7 +317,7 @@ def start_movie(art, key, th):
                                  keys=keys((2, {"alpha": 0, "scaleX": 0.4, "scaleY": 0.4}), (at, {"alpha": 0, "scaleX": 0.4, "scaleY": 0.4}),
                                            (at + 12, {"alpha": 1, "scaleX": 1, "scaleY": 1}))))
         art.symbol(code + "_MovieMonkey", [[shape(monkey())]])
-        art.symbol(code + "_MovieShadow", [[shape([ellipse(0, 0, 60, 16, "#000000", fillAlpha=0.45)])]])
+        art.symbol(code + "_MovieShadow", [[shape([ellipse(0, 0, 60, 16, "#000000", fill_alpha=0.45)])]])
         hop = keys((2, {"y": 560}), (60, {"y": 560}), (72, {"y": 420}), (84, {"y": 560}), (100, {"y": 560}))
         dive = keys((2, {"y": 640}), (84, {"y": 640}), (96, {"y": 720}), (110, {"y": 640}))
         layers.append(twinkles)
@@ -432,8 +336,8 @@ def start_movie(art, key, th):
 
 def skip_button(art, code):
     return art.symbol(code + "_btn_SKIP_18", [[
-        shape([rrect(-80, -26, 160, 56, 28, "#000000", fillAlpha=0.45)]),
-        shape([rrect(-80, -30, 160, 56, 28, "#FFFFFF", "#333333", 3, fillAlpha=0.92)]),
+        shape([rrect(-80, -26, 160, 56, 28, "#000000", fill_alpha=0.45)]),
+        shape([rrect(-80, -30, 160, 56, 28, "#FFFFFF", "#333333", 3, fill_alpha=0.92)]),
         text("Skip", -70, -21, 110, 40, size=28, color="#333333"),
         shape([poly([44, -14, 44, 14, 62, 0], "#333333"), poly([58, -14, 58, 14, 76, 0], "#333333")]),
     ]], buttonMode=True, mouseChildren=False)
@@ -476,7 +380,7 @@ def howto_demo(art, key, th):
             [inst(code + "_DemoMonkey", None, -60, -60, keys=keys((1, {"y": -60}), (50, {"y": -60}), (62, {"y": 10}), (80, {"y": -40}), (100, {"y": -60}))),
              inst(code + "_DemoMonkey", None, 70, -60, keys=keys((1, {"y": -60}), (110, {"y": -60}), (122, {"y": 10}), (140, {"y": -40}), (160, {"y": -60})))],
             [inst(code + "_DemoBoy", None, 150, 60, keys=keys((1, {"x": 150}), (90, {"x": -10}), (170, {"x": -160}), (180, {"x": 150})))],
-            [shape([circle(0, 0, 20, "#FFFFFF", INK, 3, fillAlpha=0.8), circle(0, 0, 8, th["accent"])],
+            [shape([circle(0, 0, 20, "#FFFFFF", INK, 3, fill_alpha=0.8), circle(0, 0, 8, th["accent"])],
                    x=150, y=0, keys=keys((1, {"x": 150}), (90, {"x": -10}), (170, {"x": -160}), (180, {"x": 150})))],
         ]
     else:
@@ -489,11 +393,11 @@ def howto_demo(art, key, th):
         layers = [
             [shape([rrect(-170, -90, 340, 180, 16, "#252A66", "#5965C9", 3), rect(-170, 40, 340, 50, "#2C2A5A")])],
             [inst(code + "_DemoStar", None, -80, 65), inst(code + "_DemoStar", None, 40, 75), inst(code + "_DemoStar", None, 110, 60)],
-            [shape([ellipse(0, 0, 34, 9, "#000000", fillAlpha=0.6)], x=0, y=40,
+            [shape([ellipse(0, 0, 34, 9, "#000000", fill_alpha=0.6)], x=0, y=40,
                    keys=keys((1, {"y": 40}), (110, {"y": 40}), (125, {"y": 80}), (140, {"y": 40})))],
             [inst(code + "_DemoMonkey", None, 0, 10, keys=keys((1, {"y": 10}), (80, {"y": 10}), (95, {"y": -60}), (110, {"y": 10})))],
             [inst(code + "_DemoBar", None, 60, -30, frames=[1, 80])],
-            [shape([circle(0, 0, 20, "#FFFFFF", INK, 3, fillAlpha=0.8), circle(0, 0, 8, th["accent"])], x=0, y=10, frames=[20, 80])],
+            [shape([circle(0, 0, 20, "#FFFFFF", INK, 3, fill_alpha=0.8), circle(0, 0, 8, th["accent"])], x=0, y=10, frames=[20, 80])],
         ]
     return art.symbol(code + "_HowToDemo", layers, frames=n,
                       sounds=[{"sound": code + "_howto", "frames": [1, n]}])
@@ -509,7 +413,7 @@ def howto_panel(art, key, th):
                   text(str(i + 1), -322, y + 3, 44, 36, size=28, color=INK),
                   text(s, -266, y + 4, 610, 40, size=23, color=INK, align="left", bold=False)]
     art.symbol(code + "_HowToCard", [[
-        shape([rrect(-350, -236, 700, 480, 34, "#000000", fillAlpha=0.3)]),
+        shape([rrect(-350, -236, 700, 480, 34, "#000000", fill_alpha=0.3)]),
         shape([rrect(-350, -244, 700, 480, 34, th["panel"], th["panel_edge"], 6)]),
         text(th["howto_title"], -330, -232, 660, 50, size=38, color=th["panel_edge"]),
     ] + steps])
@@ -524,7 +428,7 @@ def howto_panel(art, key, th):
                     (12, {"x": x, "y": y, "scaleX": 1, "scaleY": 1, "alpha": 1}))
     return art.symbol(code + "_Timeline_23", [
         # dims the page but leaves the start and how-to buttons below it reachable
-        [shape([rect(-W / 2, -H / 2, W, 640, "#000000", fillAlpha=0.45)], frames=[2, HOWTO_FRAMES], mouseEnabled=False)],
+        [shape([rect(-W / 2, -H / 2, W, 640, "#000000", fill_alpha=0.45)], frames=[2, HOWTO_FRAMES], mouseEnabled=False)],
         [inst(code + "_HowToCard", None, 0, 0, frames=[2, HOWTO_FRAMES], keys=grow, **TRANSPARENT)],
         [inst(demo, "demo_mc", 0, -90, frames=[2, HOWTO_FRAMES], keys=grow_at(0, -90), **TRANSPARENT)],
         [inst(code + "_CloseBtn", "closePanelBtn", 322, -216, frames=[2, HOWTO_FRAMES], keys=grow_at(322, -216))],
@@ -548,7 +452,7 @@ def game_clip(art, key, th):
     for i, (x, y) in enumerate(spots):
         targets.append(inst(code + "_Target", "target_%d" % i, x, y))
     hud = [
-        shape([rrect(-330, 20, 210, 70, 22, "#000000", fillAlpha=0.35), rrect(230, 20, 150, 70, 22, "#000000", fillAlpha=0.35)]),
+        shape([rrect(-330, 20, 210, 70, 22, "#000000", fill_alpha=0.35), rrect(230, 20, 150, 70, 22, "#000000", fill_alpha=0.35)]),
         text("Score", -320, 26, 100, 30, size=22, color="#FFFFFF"),
         text("0", -220, 28, 90, 56, size=42, color="#FFFFFF", name="scoreDisplay"),
         shape([circle(266, 55, 20, "#FFFFFF", INK, 3), line([266, 55, 266, 42], INK, 3), line([266, 55, 276, 60], INK, 3)]),
@@ -572,10 +476,10 @@ def end_clip(art, key, th):
     n = th["end_frames"]
     drop = keys((1, {"y": -560}), (14, {"y": 20}), (18, {"y": -10}), (22, {"y": 0}))
     board = [
-        shape([rrect(-300, -200, 600, 400, 40, "#000000", fillAlpha=0.3)]),
+        shape([rrect(-300, -200, 600, 400, 40, "#000000", fill_alpha=0.3)]),
         shape([rrect(-300, -210, 600, 400, 40, th["panel"], th["panel_edge"], 7)]),
         text(th["end_words"], -280, -190, 560, 70, size=56, color=th["panel_edge"]),
-        text("Your score", -280, -110, 560, 40, size=30, color=INK, bold=False),
+        text(th["end_score"], -280, -110, 560, 40, size=30, color=INK, bold=False),
     ]
     art.symbol(code + "_EndBoard", [board])
     if key == "catch":
@@ -610,7 +514,8 @@ def end_clip(art, key, th):
 # ----------------------------------------------------------------------------- module
 
 
-def build(key, th):
+def build(key, theme):
+    ct, th = with_words(theme)
     art = Art()
     code = th["code"]
     bg = background(key)
@@ -630,12 +535,12 @@ def build(key, th):
     title_deco = title_art(art, key, th)
 
     title_logo = [
-        shape([rrect(162, 60, 700, 190, 40, "#000000", fillAlpha=0.25)]),
+        shape([rrect(162, 60, 700, 190, 40, "#000000", fill_alpha=0.25)]),
         text(th["title"], 118, 84, 800, 110, size=96, color=th["title_shadow"]),
         text(th["title"], 112, 78, 800, 110, size=96, color=th["title_color"]),
         text(th["subtitle"], 112, 190, 800, 44, size=28, color="#FFFFFF"),
     ]
-    end_bg = [rect(0, 0, W, H, th["sky"][1])] + [circle(120 + 200 * i, 700, 160, th["sky"][0], fillAlpha=0.6) for i in range(5)]
+    end_bg = [rect(0, 0, W, H, th["sky"][1])] + [circle(120 + 200 * i, 700, 160, th["sky"][0], fill_alpha=0.6) for i in range(5)]
 
     controller = art.symbol(code + "_MV_4", [
         # backgrounds of the page frames
@@ -672,25 +577,13 @@ def build(key, th):
 
     if key == "stars":
         art.symbol(code + "_star", [[
-            shape([circle(0, 0, 30, "#FFF3B0", fillAlpha=0.35)] + star_shape(24), frames=1),
-            shape([poly([-70, -8, -10, -12, -10, 12, -70, 8], "#FFF3B0", fillAlpha=0.5)] + star_shape(24, "#FFFFFF", "#FFD23F"), frames=2),
+            shape([circle(0, 0, 30, "#FFF3B0", fill_alpha=0.35)] + star_shape(24), frames=1),
+            shape([poly([-70, -8, -10, -12, -10, 12, -70, 8], "#FFF3B0", fill_alpha=0.5)] + star_shape(24, "#FFFFFF", "#FFD23F"), frames=2),
         ]], frames=2)
 
-    return {
-        "root": code + "_Root",
-        "sounds": {s: "sounds/%s.ogg" % s for s in module_sounds(code)},
-        "symbols": art.symbols,
-    }
-
-
-def main():
-    for key, th in THEMES.items():
-        out = os.path.join(HERE, th["out"])
-        os.makedirs(os.path.dirname(out), exist_ok=True)
-        with open(out, "w", encoding="utf-8") as f:
-            json.dump(build(key, th), f, ensure_ascii=False, indent=1, sort_keys=True)
-            f.write("\n")
+    return artwork(code + "_Root", art.symbols, module_sounds(ct, code))
 
 
 if __name__ == "__main__":
-    main()
+    generate({os.path.join("minigames", th["out"]): (lambda k=k, th=th: build(k, th))
+              for k, th in THEMES.items()}, __doc__)

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Generates the sounds of the two mini-game modules into minigames/catch/sounds/ (level 6)
-and minigames/stars/sounds/ (level 7): each module's music loop, title voice, start-movie
-narration and how-to instructions, and the shared effects ("s_end", "s_get", ...), which are
-the same bytes in both packages since the two share the names.
+"""Composes the sounds of the two mini-game modules that are not words: each module's music
+loop (minigames/catch/sounds/R826006_bgm.ogg, minigames/stars/sounds/R826007_bgm.ogg) and
+the effects both share ("s_end", "s_get", ...), the same bytes in both packages since the
+two use the same names. The spoken sounds (title voices, movie narration, how-to) come from
+the content tables and are made by tools/assets/gen_audio.py.
 
-Uses the signal helpers, espeak-ng voice and encoders of tools/assets/gen_audio.py (install
-the packages in deps/generator-packages.txt). The output is committed, so the build never
-runs this. Usage: python3 minigames/gen_audio.py
+Uses the signal helpers and encoders of tools/assets/gen_audio.py (install the packages in
+deps/generator-packages.txt). The output is committed, so the build never runs this.
+Usage: python3 minigames/gen_audio.py
 """
 import math
 import os
@@ -20,25 +21,11 @@ import gen_audio as ga  # noqa: E402
 
 RATE = ga.LIB_RATE
 
-# Words per module; the movie and how-to lines must fit their clips (7 s and 6 s).
+# The music of each module: tempo, key, scale and the seed of its tune.
 MODULES = {
-    "catch": {
-        "code": "R826006",
-        "title": "Monkey Dash!",
-        "movie": "Deep in the jungle, monkeys hang on long tails. Can you run past them?",
-        "howto": "Press and hold to walk. Run under the monkeys, and don't get caught!",
-        "music": {"bpm": 126, "root": 48, "scale": (0, 2, 4, 7, 9), "seed": 6},
-    },
-    "stars": {
-        "code": "R826007",
-        "title": "Shadow Stars!",
-        "movie": "At night the stars come down to play. Jump, little monkey, catch them!",
-        "howto": "Press the monkey, then let go to jump. Its shadow catches the stars!",
-        "music": {"bpm": 100, "root": 45, "scale": (0, 3, 5, 7, 10), "seed": 7},
-    },
+    "catch": {"code": "R826006", "music": {"bpm": 126, "root": 48, "scale": (0, 2, 4, 7, 9), "seed": 6}},
+    "stars": {"code": "R826007", "music": {"bpm": 100, "root": 45, "scale": (0, 3, 5, 7, 10), "seed": 7}},
 }
-MOVIE_S = 209 / 30.0  # the movie's sound span, frames 2..210
-HOWTO_S = 180 / 30.0
 
 # --------------------------------------------------------------------------- effects
 
@@ -142,32 +129,6 @@ def music_loop(bpm, root, scale, seed, bars=8):
             ga.mix_into(out, [v * (1 - i / len(hat)) for i, v in enumerate(hat)], at(bar * 4 + b + 0.5), 0.08)
     return ga.fade(ga.scale_to_peak(out, 0.8), r, 0.004, 0.02)
 
-# --------------------------------------------------------------------------- voices
-
-
-def voice_line(text, tmp, name, room):
-    v = ga.speak(text, tmp, name)
-    if len(v) / RATE > room - 0.2:
-        raise SystemExit("%s lasts %.2f s, more than its %.2f s" % (name, len(v) / RATE, room))
-    return v
-
-
-def over_bed(voice, total_s, seed):
-    n = int(round(total_s * RATE))
-    bed = ga.bed(ga.pad_bed_cycle(RATE), n, RATE, 0.07)
-    ga.mix_into(bed, voice, int(0.3 * RATE))
-    return ga.fit_length(bed, n)
-
-
-def title_voice(text, tmp, code):
-    v = ga.speak(text, tmp, code + "_title")
-    out = ga.zeros(len(v) + int(1.2 * RATE))
-    for k, m in enumerate((72, 76, 79, 84)):
-        ga.mix_into(out, ga.bell(ga.midi_hz(m), 0.8, RATE, tau=0.25), int(k * 0.1 * RATE), 0.35)
-    ga.mix_into(out, v, int(0.45 * RATE))
-    return ga.fade(ga.scale_to_peak(out, 0.75), RATE, 0.0, 0.1)
-
-
 def generate(tmp):
     made = []
 
@@ -182,10 +143,6 @@ def generate(tmp):
         code, folder = m["code"], key + "/sounds/"
         print(key, "...", flush=True)
         lib(folder + code + "_bgm.ogg", music_loop(**m["music"]))
-        lib(folder + code + "_title.ogg", title_voice(m["title"], tmp, code))
-        lib(folder + code + "_movie.ogg", over_bed(voice_line(m["movie"], tmp, code + "_movie", MOVIE_S - 0.3), MOVIE_S, 1))
-        lib(folder + code + "_howto.ogg", ga.fade(voice_line(m["howto"], tmp, code + "_howto", HOWTO_S) + ga.zeros(int(0.2 * RATE)),
-                                                  RATE, 0.005, 0.02))
         for name, sig in effects.items():
             lib(folder + name + ".ogg", sig)
     return made
