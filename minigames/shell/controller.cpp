@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "minigames/shell/bind.hpp"
 #include "minigames/shell/game_frame.hpp"
 #include "minigames/shell/pages.hpp"
 #include "minigames/shell/shell_module.hpp"
@@ -67,8 +66,8 @@ void MV_4::init() {
 }
 
 void MV_4::superInit() {
-  _mc_skin->on(rt::Ev::RemovedFromStage, "removeFun", bound(this, &MV_4::removeFun));
-  _mc_skin->on(rt::Ev::Added, "addChildFun", bound(this, &MV_4::addChildFun));
+  _mc_skin->on(rt::Ev::RemovedFromStage, "removeFun", *this, &MV_4::removeFun);
+  _mc_skin->on(rt::Ev::Added, "addChildFun", *this, &MV_4::addChildFun);
   _mc_skin->addChild(mc_mask());
 }
 
@@ -77,7 +76,7 @@ void MV_4::initFirstFrame() {
   if (!voice) return;
   voice->gotoAndStop(1);
   voice->setVisible(false);
-  voice->on(rt::Ev::Tap, "voiceHandle", bound(this, &MV_4::voiceHandle));
+  voice->on(rt::Ev::Tap, "voiceHandle", *this, &MV_4::voiceHandle);
 }
 
 void MV_4::setBgmVolume(double v) {

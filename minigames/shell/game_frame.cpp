@@ -1,6 +1,5 @@
 #include "minigames/shell/game_frame.hpp"
 
-#include "minigames/shell/bind.hpp"
 #include "minigames/shell/controller.hpp"
 #include "runtime/runtime.hpp"
 
@@ -91,7 +90,7 @@ void GameFrame::setTimeNow(int v) {
 
 void GameFrame::startClock() {
   rt::clearInterval(CheckFrameTime);
-  CheckFrameTime = setInterval(this, kClockMs, &GameFrame::timerFun);
+  CheckFrameTime = rt::setInterval(*this, kClockMs, &GameFrame::timerFun);
 }
 
 void GameFrame::stopClock() { rt::clearInterval(CheckFrameTime); }
@@ -110,7 +109,7 @@ void GameFrame::startMusic() {
 
 void GameFrame::armHandOff() {
   rt::clearTimeout(handOff_);
-  handOff_ = setTimeout(this, kHandOffMs, &GameFrame::toEndPage);
+  handOff_ = rt::setTimeout(*this, kHandOffMs, &GameFrame::toEndPage);
 }
 
 void GameFrame::cancelHandOff() { rt::clearTimeout(handOff_); }

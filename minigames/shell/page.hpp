@@ -11,7 +11,7 @@ class MV_4;
 
 class Page : public rt::EventDispatcher {
  public:
-  ~Page() override = default;
+  ~Page() override;
   // Stores the controller in every role reference.
   virtual void initObj(MV_4& controller) { ctl_ = &controller; }
   virtual void sInit(MV_4& controller) {

@@ -1,6 +1,5 @@
 #include "minigames/shell/pages.hpp"
 
-#include "minigames/shell/bind.hpp"
 #include "minigames/shell/controller.hpp"
 
 namespace shell {
@@ -11,6 +10,8 @@ void offTap(const rt::DisplayPtr& button, const char* slot) {
 }
 }  // namespace
 
+Page::~Page() = default;
+
 // -------------------------------------------------------------------------- start page
 
 std::string StartFrame::className() const { return ctl_ ? ctl_->config().pageClass[0] : ""; }
@@ -18,7 +19,7 @@ std::string StartFrame::className() const { return ctl_ ? ctl_->config().pageCla
 void StartFrame::init() {
   mc_mov = MV_4::getClipElementAs<rt::Clip>("mc_start", main());
   if (!mc_mov) return;
-  mc_mov->on(rt::Ev::EnterFrame, "StartFrame", bound(this, &StartFrame::movieFrame));
+  mc_mov->on(rt::Ev::EnterFrame, "StartFrame", *this, &StartFrame::movieFrame);
   mc_mov->gotoAndPlay(2);
 }
 
@@ -48,10 +49,10 @@ void TitleFrame::init() {
   if (mc_des) {
     mc_des->setVisible(false);
     mc_des->gotoAndStop(1);
-    mc_des->on(rt::Ev::Complete, "TitleFrame", bound(this, &TitleFrame::panelOpened));
+    mc_des->on(rt::Ev::Complete, "TitleFrame", *this, &TitleFrame::panelOpened);
   }
-  if (btn_start) btn_start->on(rt::Ev::Tap, "TitleFrame.start", bound(this, &TitleFrame::startHandle));
-  if (btn_des) btn_des->on(rt::Ev::Tap, "TitleFrame.des", bound(this, &TitleFrame::desHandle));
+  if (btn_start) btn_start->on(rt::Ev::Tap, "TitleFrame.start", *this, &TitleFrame::startHandle);
+  if (btn_des) btn_des->on(rt::Ev::Tap, "TitleFrame.des", *this, &TitleFrame::desHandle);
 }
 
 void TitleFrame::startHandle() {
@@ -68,7 +69,7 @@ void TitleFrame::panelOpened() {
   if (!mc_des) return;
   mc_des->stop();
   btn_close = mc_des->getChildByName("closePanelBtn");
-  if (btn_close) btn_close->on(rt::Ev::Tap, "TitleFrame.close", bound(this, &TitleFrame::closeHandle));
+  if (btn_close) btn_close->on(rt::Ev::Tap, "TitleFrame.close", *this, &TitleFrame::closeHandle);
 }
 
 void TitleFrame::closeHandle() {
@@ -100,8 +101,8 @@ void EndFrame::init() {
   txt_score = MV_4::getClipElementAs<rt::TextField>("txt_info", mc_game.get());
   btn_main = MV_4::getClipElement("btmBtn", c);
   btn_replay = MV_4::getClipElement("replayBtn", c);
-  if (btn_main) btn_main->on(rt::Ev::Tap, "EndFrame", bound(this, &EndFrame::mainHandle));
-  if (btn_replay) btn_replay->on(rt::Ev::Tap, "EndFrame", bound(this, &EndFrame::replayHandle));
+  if (btn_main) btn_main->on(rt::Ev::Tap, "EndFrame", *this, &EndFrame::mainHandle);
+  if (btn_replay) btn_replay->on(rt::Ev::Tap, "EndFrame", *this, &EndFrame::replayHandle);
   c->stopBGM();
   c->playSound("s_end");
 }

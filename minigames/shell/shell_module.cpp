@@ -1,6 +1,5 @@
 #include "minigames/shell/shell_module.hpp"
 
-#include "minigames/shell/bind.hpp"
 #include "minigames/shell/controller.hpp"
 #include "minigames/shell/game_frame.hpp"
 #include "runtime/log.hpp"
@@ -12,11 +11,9 @@ namespace shell {
 
 ShellModule::ShellModule(const ShellConfig& config) : contract::ModuleTimeline(config.level) {
   expose("GameStart", GameStart);
-  addFrameScript(5, [this] {
-    stop();
-    GameStart = "NO";
-  });
 }
+
+void ShellModule::onLastFrame() { GameStart = "NO"; }
 
 void ShellModule::TimeOff() {
   if (GameStart != "YES") return;
@@ -39,7 +36,7 @@ SkipButton::SkipButton() {
   addFrameScript(1, [this] {
     stop();
     setButtonMode(true);
-    on(rt::Ev::Tap, "skip", bound(this, &SkipButton::skip));
+    on(rt::Ev::Tap, "skip", *this, &SkipButton::skip);
   });
 }
 
@@ -60,7 +57,7 @@ EndClip::EndClip(int reportFrame) {
 void EndClip::report() {
   // The controller's parent is the module's main timeline.
   auto* controller = parent();
-  auto* main = controller ? dynamic_cast<contract::ModuleTimeline*>(controller->parent()) : nullptr;
+  auto* main = controller ? dynamic_cast<ShellModule*>(controller->parent()) : nullptr;
   if (!main) {
     rt::logInfo("mini-game: the end clip is not inside a module; nothing to report");
     return;

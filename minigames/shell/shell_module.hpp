@@ -18,6 +18,9 @@ class ShellModule : public contract::ModuleTimeline {
   explicit ShellModule(const ShellConfig& config);
   void TimeOff() override;
   std::string GameStart = "NO";
+
+ protected:
+  void onLastFrame() override;
 };
 
 // The how-to panel (Timeline_23): rests on frame 1, opens from frame 2, signals Complete on

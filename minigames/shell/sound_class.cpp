@@ -1,15 +1,8 @@
 #include "minigames/shell/sound_class.hpp"
 
-#include "minigames/shell/bind.hpp"
-#include "runtime/log.hpp"
+#include "modules/common/kit.hpp"
 
 namespace shell {
-
-std::shared_ptr<rt::Sound> librarySound(std::string_view name) {
-  auto s = rt::Sound::fromLibrary(name);
-  if (!s) rt::logMissingSymbol("no sound named \"" + std::string(name) + "\"");
-  return s;
-}
 
 SoundClass::~SoundClass() {
   if (_channel) _channel->off(rt::Ev::SoundComplete, "SoundClass");
@@ -25,7 +18,7 @@ void SoundClass::initVar() {
 void SoundClass::load(std::string_view name) {
   if (!name.empty()) url = std::string(name);
   if (!volumeSet_) _volume = 1;
-  _sound = librarySound(url);
+  _sound = lesson::librarySound(url);
 }
 
 rt::SoundTransform& SoundClass::sound_from() {
@@ -45,7 +38,7 @@ std::shared_ptr<rt::SoundChannel> SoundClass::playSound(double startMs, int loop
   // A playback tracked before plays on to its own end without reporting here.
   untrack();
   _channel = _sound->play(startMs, loopCount, t.value_or(rt::SoundTransform{}));
-  _channel->on(rt::Ev::SoundComplete, "SoundClass", bound(this, &SoundClass::completeFun));
+  _channel->on(rt::Ev::SoundComplete, "SoundClass", *this, &SoundClass::completeFun);
   startTimer();
   status_ = "play";
   if (_channel->volume() != _volume) {
@@ -119,7 +112,7 @@ void SoundClass::setVolume(double v) {
 void SoundClass::startTimer() {
   if (!timer_) {
     timer_ = std::make_shared<rt::Timer>(progressMs_);
-    timer_->on(rt::Ev::Timer, "progressFun", bound(this, &SoundClass::progressFun));
+    timer_->on(rt::Ev::Timer, "progressFun", *this, &SoundClass::progressFun);
   }
   timer_->reset();
   timer_->start();

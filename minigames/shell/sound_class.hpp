@@ -13,9 +13,6 @@
 
 namespace shell {
 
-// A library sound; nullptr and the missing-symbol log line when there is none.
-std::shared_ptr<rt::Sound> librarySound(std::string_view name);
-
 // Sends Ev::Progress (read position() and length()) while it tracks a playback, and
 // Ev::SoundComplete when a tracked playback ends.
 class SoundClass : public rt::EventDispatcher {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "minigames/shell/bind.hpp"
 #include "minigames/shell/controller.hpp"
 
 namespace shell {
@@ -17,7 +16,7 @@ void TapGame::init() {
     if (!t) break;
     t->setVisible(true);
     t->setButtonMode(true);
-    t->on(rt::Ev::Tap, "TapGame", bound(this, &TapGame::hitFun));
+    t->on(rt::Ev::Tap, "TapGame", *this, &TapGame::hitFun);
     targets.push_back(t);
   }
   initTime(kSeconds);
