@@ -86,6 +86,7 @@ THEMES = {
         "accent": "#FF9F1C",
         "panel": "#FFF6E0",
         "panel_edge": "#C9822B",
+        "score_color": "#F08C00",
         "title_color": "#7A3E00",
         "title_shadow": "#FFE08A",
     },
@@ -104,6 +105,7 @@ THEMES = {
         "accent": "#FFD23F",
         "panel": "#EEF1FF",
         "panel_edge": "#5965C9",
+        "score_color": "#5965C9",
         "title_color": "#FFE45C",
         "title_shadow": "#5A2D91",
     },
@@ -243,7 +245,7 @@ def jungle_background():
 
 def night_background():
     p = [rect(0, 0, W, H, "#1B1F4B"), rect(0, 380, W, 388, "#252A66")]
-    p += moon(860, 120, 58)
+    p += moon(850, 300, 54)
     for i, (x, y, r) in enumerate(((80, 80, 3), (200, 150, 2), (320, 60, 3), (430, 190, 2), (560, 90, 3),
                                    (650, 230, 2), (720, 50, 2), (980, 260, 3), (120, 300, 2), (380, 320, 2),
                                    (600, 330, 3), (900, 340, 2), (40, 220, 2), (500, 40, 2))):
@@ -502,7 +504,7 @@ def end_clip(art, key, th):
                                         (n, {"y": 380 - (i % 3) * 60, "rotation": 360 + i * 20}))))
     return art.symbol(code + "_" + th["end_class"], [
         [inst(code + "_EndBoard", None, 0, 0, keys=drop, **TRANSPARENT)],
-        [text("0", -200, -80, 400, 120, size=100, color=th["accent"], name="txt_info",
+        [text("0", -200, -80, 400, 120, size=100, color=th["score_color"], name="txt_info",
               keys=drop, mouseEnabled=False)],
         pops,
         [inst(code + "_EndHero", None, 300, -170, alpha=0,
@@ -540,7 +542,9 @@ def build(key, theme):
         text(th["title"], 112, 78, 800, 110, size=96, color=th["title_color"]),
         text(th["subtitle"], 112, 190, 800, 44, size=28, color="#FFFFFF"),
     ]
-    end_bg = [rect(0, 0, W, H, th["sky"][1])] + [circle(120 + 200 * i, 700, 160, th["sky"][0], fill_alpha=0.6) for i in range(5)]
+    # the page's own scene, veiled, so the score card stands out
+    end_bg = bg + [rect(0, 0, W, H, th["sky"][1], fill_alpha=0.55)] + \
+        [circle(120 + 200 * i, 720, 150, th["sky"][0], fill_alpha=0.5) for i in range(5)]
 
     controller = art.symbol(code + "_MV_4", [
         # backgrounds of the page frames

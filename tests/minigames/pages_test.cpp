@@ -22,6 +22,21 @@ TEST(GetScore, GivesTheLastDigitsWithoutAddingZeros) {
     EXPECT_EQ(MV_4::getScore(c.value, c.length), c.text) << c.value << " length " << c.length;
 }
 
+TEST_P(Shell, LookUpsGiveNothingForAMissingNameAndLogTheLibraryMiss) {
+  h.clearLog();
+  EXPECT_FALSE(ctl()->getLibraryElement("no_such_symbol"));
+  ASSERT_EQ(h.logLines().size(), 1u);
+  EXPECT_EQ(h.logLines()[0].rfind(rt::kMissingSymbolLine, 0), 0u);
+  EXPECT_NE(h.logLines()[0].find("no_such_symbol"), std::string::npos);
+  auto star = ctl()->getLoaderElement(row().code + "_PopStar", MV_4::LOADER);
+  ASSERT_TRUE(star);
+  EXPECT_EQ(star->symbolName(), row().code + "_PopStar");
+  EXPECT_FALSE(MV_4::getClipElement("mc_start", nullptr));
+  EXPECT_FALSE(MV_4::getClipElement("no_such_child", ctl().get()));
+  EXPECT_EQ(MV_4::getClipElement("mc_start", ctl().get()), clip("mc_start"));
+  EXPECT_EQ(h.logLines().size(), 1u) << "a missing child is not a library miss";
+}
+
 TEST_P(Shell, TheHostsWayInShowsTheStartPage) {
   EXPECT_EQ(module()->LockOpenNum, row().level);
   EXPECT_EQ(main()->GameStart, "NO");
