@@ -245,7 +245,7 @@ def jungle_background():
 
 def night_background():
     p = [rect(0, 0, W, H, "#1B1F4B"), rect(0, 380, W, 388, "#252A66")]
-    p += moon(850, 300, 54)
+    p += moon(920, 230, 50)
     for i, (x, y, r) in enumerate(((80, 80, 3), (200, 150, 2), (320, 60, 3), (430, 190, 2), (560, 90, 3),
                                    (650, 230, 2), (720, 50, 2), (980, 260, 3), (120, 300, 2), (380, 320, 2),
                                    (600, 330, 3), (900, 340, 2), (40, 220, 2), (500, 40, 2))):
@@ -450,7 +450,7 @@ def game_clip(art, key, th):
     else:
         art.symbol(code + "_Target", [[shape(star_shape(34), keys=keys((1, {"scaleX": 0.9, "scaleY": 0.9}), (15, {"scaleX": 1.1, "scaleY": 1.1}), (30, {"scaleX": 0.9, "scaleY": 0.9})))]],
                    frames=30, buttonMode=True, mouseChildren=False)
-        spots = ((-380, 230), (-220, 330), (-60, 210), (100, 320), (250, 220), (390, 330))
+        spots = ((-380, 230), (-220, 330), (-60, 210), (100, 320), (240, 220), (360, 345))
     for i, (x, y) in enumerate(spots):
         targets.append(inst(code + "_Target", "target_%d" % i, x, y))
     hud = [
@@ -503,6 +503,7 @@ def end_clip(art, key, th):
                               keys=keys((1, {"y": -420, "rotation": 0}), (30 + (i % 4) * 3, {"y": -420, "rotation": 0}),
                                         (n, {"y": 380 - (i % 3) * 60, "rotation": 360 + i * 20}))))
     return art.symbol(code + "_" + th["end_class"], [
+        confetti,
         [inst(code + "_EndBoard", None, 0, 0, keys=drop, **TRANSPARENT)],
         [text("0", -200, -80, 400, 120, size=100, color=th["score_color"], name="txt_info",
               keys=drop, mouseEnabled=False)],
@@ -510,7 +511,6 @@ def end_clip(art, key, th):
         [inst(code + "_EndHero", None, 300, -170, alpha=0,
               keys=keys((1, {"alpha": 0, "y": -100}), (36, {"alpha": 0, "y": -100}), (44, {"alpha": 1, "y": -200}), (50, {"y": -170})),
               **TRANSPARENT)],
-        confetti,
     ], frames=n)
 
 # ----------------------------------------------------------------------------- module
