@@ -6,6 +6,12 @@
 
 #include "platform/package_source.hpp"
 #include "platform/posix_files.hpp"
+#include "runtime/loader.hpp"
+
+// Set by the build from the install layout; the installed binary's way to its app folder.
+#ifndef TAMORELO_APP_DIR_FROM_BIN
+#error "TAMORELO_APP_DIR_FROM_BIN must be defined by the build"
+#endif
 
 namespace platform {
 
@@ -14,6 +20,16 @@ std::string binaryDir() {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec || exe.empty()) return ".";
   return exe.parent_path().string();
+}
+
+std::string findAppDir(const std::string& binDir, const std::string& rootPackage) {
+  namespace fs = std::filesystem;
+  std::string root = rt::requestPath(rootPackage);
+  for (const fs::path& dir : {fs::path(binDir), fs::path(binDir) / TAMORELO_APP_DIR_FROM_BIN}) {
+    std::error_code ec;
+    if (fs::is_regular_file(dir / root, ec)) return dir.lexically_normal().string();
+  }
+  return binDir;
 }
 
 std::string defaultDataDir() {

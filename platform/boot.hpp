@@ -10,6 +10,11 @@ namespace platform {
 
 // The folder holding the running binary ("." when it cannot be told).
 std::string binaryDir();
+// The app folder for a binary in `binDir`: the binary's own folder when it holds the root
+// package (the build tree), else the installed app folder relative to it
+// (<prefix>/lib/tamorelo for <prefix>/bin), else `binDir`. Never an absolute build path, so an
+// installed tree runs from wherever it is moved.
+std::string findAppDir(const std::string& binDir, const std::string& rootPackage);
 // $XDG_DATA_HOME/tamorelo, else ~/.local/share/tamorelo, else ./tamorelo-data.
 std::string defaultDataDir();
 

@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
   platform::Settings s;
   std::string window = "1024x768";
   CLI::App cli{"Tamorelo: a learning app for young children."};
+  cli.set_version_flag("--version", "tamorelo " TAMORELO_VERSION, "Print the version and exit");
+  cli.footer("Progress is kept in $XDG_DATA_HOME/tamorelo (~/.local/share/tamorelo when "
+             "XDG_DATA_HOME is unset). See tamorelo(6).");
   cli.add_flag("--headless", s.headless, "Run without a window, on the virtual clock")
       ->envname("TAMORELO_HEADLESS");
   cli.add_option("--play", s.playFile, "Play script to run (headless)")->envname("TAMORELO_PLAY");
@@ -44,7 +47,8 @@ int main(int argc, char** argv) {
                  "fresh temporary folder)")
       ->envname("TAMORELO_DATA_DIR");
   cli.add_option("--assets-dir", s.assetsDir,
-                 "The app folder holding assets/ and common/ (default: the binary's folder)")
+                 "The app folder holding assets/ and common/ (default: the binary's folder, or "
+                 "../lib/tamorelo beside it when installed)")
       ->envname("TAMORELO_ASSETS_DIR");
   auto* seed = cli.add_option("--seed", s.seed, "Seed of the random source")->envname("TAMORELO_SEED");
   cli.add_option("--window", window, "Window size WxH")->envname("TAMORELO_WINDOW")
@@ -71,7 +75,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!s.playFile.empty() || monkey > 0) s.headless = true;  // both always run headless
-  if (s.assetsDir.empty()) s.assetsDir = platform::binaryDir();
+  if (s.assetsDir.empty()) s.assetsDir = platform::findAppDir(platform::binaryDir(), s.root);
   if (s.dataDir.empty() && !s.headless) s.dataDir = platform::defaultDataDir();
   if (!s.dataDir.empty()) {
     std::error_code ec;

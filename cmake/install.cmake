@@ -1,0 +1,146 @@
+# Install layout, install rules and the Debian package.
+#
+# `cmake --install BUILD --prefix P` lays the app out as
+#   P/bin/tamorelo              the binary
+#   P/lib/tamorelo/             the app folder, as build/app/ is: host.so, assets/*.so,
+#                               common/*.so and the runtime libraries in lib/
+#   P/share/tamorelo/           data: the app descriptor and the music (common/), reached from
+#                               the app folder through relative links
+#   P/share/applications, P/share/icons/hicolor, P/share/man/man6
+# Every path is relative to the prefix and every RUNPATH starts at $ORIGIN, so the installed
+# tree runs from any prefix and keeps running when it is moved.
+#
+# Include this before the subdirectories (they read the layout) and call
+# tamorelo_install_rules() after them (it walks the targets they made).
+
+set(TAMORELO_INSTALL_BINDIR bin)
+set(TAMORELO_INSTALL_APPDIR lib/tamorelo)
+set(TAMORELO_INSTALL_DATADIR share/tamorelo)
+# "../lib/tamorelo": how the installed binary finds its app folder (platform::findAppDir).
+file(RELATIVE_PATH TAMORELO_APP_DIR_FROM_BIN /p/${TAMORELO_INSTALL_BINDIR} /p/${TAMORELO_INSTALL_APPDIR})
+
+# The targets made in `dir` and below: the app's in `out`, those of the tests and the
+# benchmarks in `out_skipped`.
+function(_tamorelo_app_targets dir out out_skipped)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(skipped "")
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+  if(rel MATCHES "^(tests|bench)(/|$)")
+    set(skipped ${found})
+    set(found "")
+  endif()
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subs)
+    _tamorelo_app_targets(${sub} more more_skipped)
+    list(APPEND found ${more})
+    list(APPEND skipped ${more_skipped})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+  set(${out_skipped} ${skipped} PARENT_SCOPE)
+endfunction()
+
+# `$ORIGIN/...` from folder `from` to folder `to`, both relative to the prefix.
+function(_tamorelo_origin_path from to out)
+  file(RELATIVE_PATH rel /p/${from} /p/${to})
+  if(rel STREQUAL "")
+    set(${out} "$ORIGIN" PARENT_SCOPE)
+  else()
+    set(${out} "$ORIGIN/${rel}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(tamorelo_install_rules)
+  set(app ${TAMORELO_INSTALL_APPDIR})
+  set(data ${TAMORELO_INSTALL_DATADIR})
+
+  _tamorelo_origin_path(${TAMORELO_INSTALL_BINDIR} ${app}/lib rpath)
+  set_target_properties(tamorelo PROPERTIES INSTALL_RPATH "${rpath}")
+  install(TARGETS tamorelo RUNTIME DESTINATION ${TAMORELO_INSTALL_BINDIR})
+
+  # Shared libraries and packages keep their place in the app folder, so each lesson package
+  # that tamorelo_add_package builds is installed without being named here.
+  _tamorelo_app_targets(${PROJECT_SOURCE_DIR} targets skipped)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+      continue()
+    endif()
+    get_target_property(out ${t} LIBRARY_OUTPUT_DIRECTORY)
+    file(RELATIVE_PATH rel ${TAMORELO_APP_DIR} ${out})
+    if(rel MATCHES "^\\.\\.")
+      message(FATAL_ERROR "${t} is built outside the app folder (${out}); it would not be installed")
+    endif()
+    set(dest ${app})
+    if(NOT rel STREQUAL "")
+      set(dest ${app}/${rel})
+    endif()
+    _tamorelo_origin_path(${dest} ${app}/lib rpath)
+    set_target_properties(${t} PROPERTIES INSTALL_RPATH "${rpath}")
+    install(TARGETS ${t} LIBRARY DESTINATION ${dest})
+  endforeach()
+  # The test packages that share the build's app folder, for the install test to tell apart.
+  set(skipped_files "")
+  foreach(t IN LISTS skipped)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+      list(APPEND skipped_files "$<TARGET_FILE:${t}>")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/install-skipped.txt
+    CONTENT "$<JOIN:${skipped_files},\n>\n")
+
+  # Data under share/, with a relative link for each file in the app folder, where the
+  # runtime looks for it.
+  set(links ${CMAKE_BINARY_DIR}/install-links)
+  file(REMOVE_RECURSE ${links})
+  file(GLOB music RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/*)
+  install(FILES ${PROJECT_SOURCE_DIR}/host/tamorelo-app.xml DESTINATION ${data})
+  foreach(f IN LISTS music)
+    get_filename_component(sub ${f} DIRECTORY)
+    install(FILES ${PROJECT_SOURCE_DIR}/${f} DESTINATION ${data}/${sub})
+  endforeach()
+  foreach(f tamorelo-app.xml ${music})
+    get_filename_component(sub ${f} DIRECTORY)
+    file(RELATIVE_PATH target /p/${app}/${sub} /p/${data}/${f})
+    file(MAKE_DIRECTORY ${links}/${sub})
+    file(CREATE_LINK ${target} ${links}/${f} SYMBOLIC)
+  endforeach()
+  install(DIRECTORY ${links}/ DESTINATION ${app})
+
+  # The desktop's menu entry, its icon in every size we draw, and the man page.
+  set(pkg ${PROJECT_SOURCE_DIR}/packaging)
+  install(FILES ${pkg}/tamorelo.desktop DESTINATION share/applications)
+  install(FILES ${pkg}/tamorelo.svg DESTINATION share/icons/hicolor/scalable/apps)
+  file(GLOB icon_sizes RELATIVE ${pkg}/icons CONFIGURE_DEPENDS ${pkg}/icons/*)
+  foreach(size IN LISTS icon_sizes)
+    install(FILES ${pkg}/icons/${size}/tamorelo.png DESTINATION share/icons/hicolor/${size}/apps)
+  endforeach()
+  set(man ${CMAKE_BINARY_DIR}/packaging/tamorelo.6)
+  add_custom_command(OUTPUT ${man}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${pkg}/tamorelo.6 ${man}
+    COMMAND gzip -9nf ${man}
+    DEPENDS ${pkg}/tamorelo.6 VERBATIM)
+  add_custom_target(tamorelo_manpage ALL DEPENDS ${man}.gz)
+  install(FILES ${man}.gz DESTINATION share/man/man6)
+endfunction()
+
+# The Debian package: `./package`, or `cpack -G DEB` in a build tree.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tamorelo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tamorelo")
+set(CPACK_PACKAGE_CONTACT "Tamorelo developers <tamorelo@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "learning app for young children")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tamorelo developers <tamorelo@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A map with seven levels along a path and a mascot that walks to the level
+a child taps. Behind each level is a short lesson: two animated stories,
+picture matching and listening, quizzes, a picture-drag quiz and two arcade
+games. Finishing a level opens a treasure chest and unlocks the next one.
+Progress is kept per user; no network is needed for the lessons.")
+include(CPack)
