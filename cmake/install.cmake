@@ -116,10 +116,10 @@ function(tamorelo_install_rules)
     install(FILES ${pkg}/icons/${size}/tamorelo.png DESTINATION share/icons/hicolor/${size}/apps)
   endforeach()
   set(man ${CMAKE_BINARY_DIR}/packaging/tamorelo.6)
+  configure_file(${pkg}/tamorelo.6.in ${man} @ONLY)
   add_custom_command(OUTPUT ${man}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${pkg}/tamorelo.6 ${man}
-    COMMAND gzip -9nf ${man}
-    DEPENDS ${pkg}/tamorelo.6 VERBATIM)
+    COMMAND gzip -9nkf ${man}
+    DEPENDS ${man} VERBATIM)
   add_custom_target(tamorelo_manpage ALL DEPENDS ${man}.gz)
   install(FILES ${man}.gz DESTINATION share/man/man6)
 endfunction()
