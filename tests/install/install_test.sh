@@ -44,7 +44,7 @@ p=$work/prefix
 app=$p/lib/tamorelo
 
 # --- the layout -----------------------------------------------------------------------------
-for f in bin/tamorelo lib/tamorelo/host.so lib/tamorelo/common/Opening_mc.so \
+for f in bin/tamorelo lib/tamorelo/host.so lib/tamorelo/common/Opening_mc.so lib/tamorelo/packages.sha256 \
          lib/tamorelo/lib/libtamorelo_runtime.so lib/tamorelo/tamorelo-app.xml \
          lib/tamorelo/common/BgSound.mp3 lib/tamorelo/common/Title.mp3 \
          share/tamorelo/common/BgSound.mp3 share/applications/tamorelo.desktop \
