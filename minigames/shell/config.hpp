@@ -62,10 +62,9 @@ struct ShellConfig {
   int reportFrame = 0;  // the end clip's frame that reports completion
   std::string endClipClass;  // the end clip's class ("Timeline_64")
 
-  // Class names of the start, title, game and end pages, and of the sound wrapper (for
-  // the log and for play scripts reading the active page).
+  // Class names of the start, title, game and end pages (play scripts read the active
+  // page's as the controller's field `as_frame`).
   std::array<std::string, 4> pageClass;
-  std::string soundClass;
   bool soundInitVar = false;     // each new wrapper gets initVar before load
   double progressMs = 1000;      // the wrappers' progress notification period
 
@@ -79,7 +78,7 @@ struct ShellConfig {
   bool removeStopsMusic = false;      // leaving the stage stops the music first
   bool fallbackPages = false;         // plain game/end pages when the module gives none
   bool endDetachesOnTap = false;      // the end page detaches both buttons on either tap
-  bool starPool = false;              // getStar / recycleStar
+  bool starPool = false;              // getStar / recycleStar (module 6 has no stars)
 
   const CatchConstants* catchGame = nullptr;
   const StarConstants* starGame = nullptr;

@@ -328,6 +328,7 @@ std::string MV_4::getScore(unsigned value, unsigned length) {
 }
 
 std::shared_ptr<Actor> MV_4::getStar() {
+  if (!cfg_.starPool) return nullptr;
   if (!recycle_star.empty()) {
     auto star = recycle_star.front();
     recycle_star.pop_front();

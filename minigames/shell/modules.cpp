@@ -14,7 +14,6 @@ ShellConfig catchModule() {
   c.reportFrame = 56;
   c.endClipClass = "Timeline_64";
   c.pageClass = {"StartFrame", "R826006TitleFrame", "R826006GameFrame", "EndFrame"};
-  c.soundClass = "SoundClass";
   c.soundInitVar = false;
   c.progressMs = 1000;
   c.music = "R826006_bgm";
@@ -38,7 +37,6 @@ ShellConfig starModule() {
   c.reportFrame = 51;
   c.endClipClass = "Timeline_29";
   c.pageClass = {"R826007StartFrame", "R826007TitleFrame", "R826007GameFrame", "R826007EndFrame"};
-  c.soundClass = "R26007SoundClass";
   c.soundInitVar = true;
   c.progressMs = 100;
   c.music = "R826007_bgm";

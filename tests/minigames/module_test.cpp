@@ -155,6 +155,9 @@ TEST_P(Shell, TheArtworkHoldsEveryNameTheShellLooksUp) {
     EXPECT_TRUE(snd->valid) << s;
   }
   EXPECT_EQ(row().starPool, h.library().has(shell::ShellSymbols::star(row())));
+  if (!row().starPool) {
+    EXPECT_FALSE(c->getStar()) << "module 6 has no stars to give";
+  }
 }
 
 // Module 7 only: the star pool.
