@@ -727,12 +727,12 @@ def _shift(p, dx, dy):
     return q
 
 
-def scatter(rng, count, taken, min_gap=125):
+def scatter(rng, count, taken, min_gap=125, top=FIELD[1]):
     spots = []
     for _ in range(count):
         for _attempt in range(400):
             x = rng.uniform(FIELD[0], FIELD[2])
-            y = rng.uniform(FIELD[1], FIELD[3])
+            y = rng.uniform(top, FIELD[3])
             if all(math.hypot(x - a, y - b) >= min_gap for a, b in taken + spots):
                 spots.append((round(x), round(y)))
                 break
@@ -755,7 +755,8 @@ def counting_clip(name, layout):
         layers_targets.append(inst("click_mc_39", "right_mc", ax, ay, frames=f))
         for k, (sx, sy) in enumerate(stones, 1):
             layers_targets.append(inst("Timeline_38", "wrong%d_mc" % k, sx, sy, frames=f))
-    (bx, by), = scatter(rng, 1, [last_apple], min_gap=240)
+    # The basket stands clear of the hint under the count.
+    (bx, by), = scatter(rng, 1, [last_apple], min_gap=240, top=FIELD[1] + 60)
     stones = scatter(rng, 2, [(bx, by)], min_gap=150)
     layers_rows += [dict(it, frames=9) for it in count_row(8, True)]
     layers_targets.append(inst("M4_Basket", "Ending_mc", bx, by, frames=9))
@@ -938,7 +939,7 @@ def choice_items():
 
 def word_items():
     hw, hh = WORD_W / 2, WORD_H / 2
-    words = [text(a["word"], -hw + 6, -28, WORD_W - 64, 56, 40, "#1B2A41", frames=k)
+    words = [text(a["word"], -hw + 4, -26, WORD_W - 62, 52, 36, "#1B2A41", frames=k)
              for k, a in enumerate(ANSWERS, 1)]
     symbol("M4_Word", frames=7, layers=[
         [shape([rrect(-hw, -hh + 6, WORD_W, WORD_H, 26, "#C76E00"),

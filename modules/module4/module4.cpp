@@ -11,7 +11,7 @@ rt::ClipPtr clipIn(const rt::Container& parent, std::string_view name) {
 }
 
 void showChild(const rt::Container& parent, std::string_view name, bool v) {
-  if (auto c = parent.getChildByName(name)) c->setVisible(v);
+  lesson::setShown(parent.getChildByName(name), v);
 }
 
 void raise(rt::Container& parent, std::string_view name) {
