@@ -1,6 +1,5 @@
 // Quiz 2: tap the right target eight times, then the ending target, within 30 seconds.
 #include <cmath>
-#include <cstdio>
 
 #include "modules/module4/module4.hpp"
 #include "runtime/random.hpp"
