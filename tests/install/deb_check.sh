@@ -2,9 +2,10 @@
 # The Debian package on a fresh minimal Debian. Builds the .deb (./package) unless one is
 # given, makes a minbase chroot of this machine's Debian release from Debian's packages
 # (debootstrap), installs the package with apt (which brings in its libraries), and, as an
-# ordinary user with nothing but the package: prints the version, plays the tour headless,
-# starts the app in a window under a virtual X server through its desktop entry's Exec line
-# and captures it; then removes the package and checks that it is gone.
+# ordinary user with nothing but the package: prints the version, plays every script of
+# tests/play headless, starts the app in a window under a virtual X server through its
+# desktop entry's Exec line and captures it; then removes the package and checks that it
+# is gone.
 #
 # usage (as root, with network access to a Debian mirror):
 #   tests/install/deb_check.sh [PACKAGE.deb]
@@ -53,7 +54,8 @@ mount -t proc proc "$root/proc"
 mount -t tmpfs shm "$root/dev/shm"
 in_root useradd -m -u 1000 kid
 cp "$deb" "$root/tmp/"
-cp tests/play/tour.play "$root/tmp/"
+mkdir -p "$root/tmp/play"
+cp tests/play/*.play "$root/tmp/play/"
 name=$(basename "$deb")
 
 step "apt install ./$name"
@@ -72,9 +74,18 @@ grep -E '^(Name|Exec|Icon|Categories)=' "$root/usr/share/applications/tamorelo.d
 icon=$(sed -n 's/^Icon=//p' "$root/usr/share/applications/tamorelo.desktop")
 [ -f "$root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] || { echo "no icon named $icon"; exit 1; }
 
-step "headless tour as an ordinary user"
-as_kid tamorelo --headless --play /tmp/tour.play --shots /tmp/shots 2>&1 | tail -n 3
-ls "$root/tmp/shots"
+step "every play script, headless, as an ordinary user"
+for path in "$root"/tmp/play/*.play; do
+  script=$(basename "$path" .play)
+  if as_kid tamorelo --headless --play "/tmp/play/$script.play" --shots "/tmp/shots/$script" \
+       >"$out/play-$script.log" 2>&1; then
+    echo "$script.play: passed ($(ls "$root/tmp/shots/$script" 2>/dev/null | wc -l) screenshots)"
+  else
+    tail -n 20 "$out/play-$script.log"
+    echo "$script.play: FAILED"
+    exit 1
+  fi
+done
 
 step "the window under Xvfb (test tools installed only now)"
 in_root apt-get install -y -qq -o Acquire::Retries=3 --no-install-recommends xvfb x11-utils x11-apps \

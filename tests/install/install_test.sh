@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, moves the prefix elsewhere and runs the app
-# from there with a bare environment: the tour and the music play scripts headless, then
-# the real window under a virtual X server. Checks that the tree is complete and
+# from there with a bare environment: every play script of tests/play headless, then the
+# real window under a virtual X server. Checks that the tree is complete and
 # relocatable (every RUNPATH starts at $ORIGIN, nothing is loaded from the build tree),
 # that the desktop entry, icons and man page are in place and the man page documents
 # exactly the options of --help, that --version gives the descriptor's version, and that
@@ -113,13 +113,17 @@ diff "$work/help-opts.txt" "$work/man-opts.txt" >"$work/opts.diff" ||
 grep -q 'XDG_DATA_HOME' "$work/help.txt" || fail "--help does not say where progress lives"
 
 # --- headless play from the installed tree ------------------------------------------------
-for script in tour host_music; do
+# Every play script of the app, so that each lesson package and library is run installed.
+for path in "$src"/tests/play/*.play; do
+  script=$(basename "$path" .play)
   rm -f "$work"/ld.*
   (cd "$work/run" && "${bare[@]}" LD_DEBUG=libs LD_DEBUG_OUTPUT="$work/ld" \
-     "$p/bin/tamorelo" --headless --play "$src/tests/play/$script.play" --shots "$work/shots/$script") \
+     "$p/bin/tamorelo" --headless --play "$path" --shots "$work/shots/$script") \
      >"$work/$script.log" 2>&1 || die "$script.play failed from the installed binary"
-  [ -s "$work/shots/$script/$(sed -n 's/^shot \([^ ]*\).*/\1/p' "$src/tests/play/$script.play" | head -n 1).png" ] ||
+  first_shot=$(sed -n 's/^shot \([^ ]*\).*/\1/p' "$path" | head -n 1)
+  if [ -n "$first_shot" ] && [ ! -s "$work/shots/$script/$first_shot.png" ]; then
     fail "$script.play took no screenshot"
+  fi
   loaded=$(cat "$work"/ld.* | sed -n 's/.*calling init: //p' | sort -u)
   grep -qxF "$app/host.so" <<<"$loaded" || fail "$script: host.so was not loaded from the prefix"
   grep -q "/lib/tamorelo/lib/libtamorelo_runtime.so$" <<<"$loaded" || fail "$script: the runtime library was not loaded from the prefix"
@@ -168,4 +172,4 @@ diff "$work/before.txt" "$work/after.txt" >"$work/prefix.diff" ||
   fail "running the app changed the prefix: $(tr '\n' ' ' <"$work/prefix.diff")"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "install_test: ok (relocated prefix; tour and music played; window with $colours colours; prefix untouched)"
+echo "install_test: ok (relocated prefix; every play script passed; window with $colours colours; prefix untouched)"
