@@ -1,68 +1,33 @@
 #!/usr/bin/env python3
 """Writes module 5's artwork (art/module5.json): the lead-in, the start animation, the
-how-to page, the quiz with its prompts, the 21 pictures, the target area, the rabbit judge
-and the five stage marks. Words and pictures come from content.json.
+how-to page, the quiz with its six prompts, the 21 pictures, the target area, the rabbit
+judge and the five stage marks. The words and pictures come from module5.content.toml.
 
-Standard library only. The output is committed, so the build never runs this.
-  python3 modules/module5/gen_art.py           write art/module5.json
-  python3 modules/module5/gen_art.py --check   fail when the committed file differs
+Standard library only; run from anywhere: python3 modules/module5/gen_art.py
+The output is committed, so the build never runs this.
 """
-import argparse
-import json
 import math
 import os
 import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "art", "module5.json")
-CONTENT = os.path.join(HERE, "content.json")
-SOUNDS_DIR = os.path.join(HERE, "sounds")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import artkit as ak  # noqa: E402
+from artkit import circle, ellipse, line, poly, rect, rrect, shape, inst, star_points  # noqa: E402
 
-W, H = 1024, 768
-FPS = 30
+CONTENT = os.path.join(HERE, "module5.content.toml")
+SOUNDS_DIR = os.path.join(HERE, "sounds")
+W, H, FPS = ak.W, ak.H, ak.FPS
 
 # ------------------------------------------------------------------ drawing helpers
-# Small and self-contained, with the shared kit's shapes: ellipse takes a centre and radii.
+
+d = ak.dpath
 
 
-def _path(geom, value, fill=None, stroke=None, width=None, **extra):
-    p = {geom: value}
-    if fill:
-        p["fill"] = fill
-    if stroke:
-        p["stroke"] = stroke
-        p["strokeWidth"] = width if width is not None else 4
-    p.update(extra)
-    return p
-
-
-def rect(x, y, w, h, fill=None, stroke=None, width=None, **kw):
-    return _path("rect", [x, y, w, h], fill, stroke, width, **kw)
-
-
-def rrect(x, y, w, h, r, fill=None, stroke=None, width=None, **kw):
-    return _path("roundRect", [x, y, w, h, r], fill, stroke, width, **kw)
-
-
-def circle(cx, cy, r, fill=None, stroke=None, width=None, **kw):
-    return _path("circle", [cx, cy, r], fill, stroke, width, **kw)
-
-
-def ellipse(cx, cy, rx, ry, fill=None, stroke=None, width=None, **kw):
-    return _path("ellipse", [cx - rx, cy - ry, 2 * rx, 2 * ry], fill, stroke, width, **kw)
-
-
-def poly(points, fill=None, stroke=None, width=None, **kw):
-    return _path("poly", list(points), fill, stroke, width, **kw)
-
-
-def line(points, stroke, width=4, **kw):
-    return _path("line", list(points), None, stroke, width, **kw)
-
-
-def d(text, fill=None, stroke=None, width=None, **kw):
-    return _path("d", " ".join(text.split()), fill, stroke, width, **kw)
+def text(t, x, y, w, h, size=28, color="#1B2A41", **kw):
+    """A text box whose top-left corner is (x, y)."""
+    return ak.text(t, x, y, w, h, size, color, **kw)
 
 
 def outlined(paths, stroke, width):
@@ -86,15 +51,6 @@ def rotated(points, deg, cx=0.0, cy=0.0):
     return out
 
 
-def star_points(cx, cy, r_out, r_in, n=5, rot=-90):
-    pts = []
-    for i in range(2 * n):
-        r = r_out if i % 2 == 0 else r_in
-        a = math.radians(rot + i * 180 / n)
-        pts += [cx + r * math.cos(a), cy + r * math.sin(a)]
-    return pts
-
-
 def dashed_rect(x, y, w, h, dash, gap, stroke, width):
     """A rectangle outline drawn as dashes along its four sides."""
     segs = []
@@ -110,43 +66,11 @@ def dashed_rect(x, y, w, h, dash, gap, stroke, width):
     return segs
 
 
-def shape(paths, frames=None, **kw):
-    item = {"shape": paths}
-    if frames is not None:
-        item["frames"] = frames
-    item.update(kw)
-    return item
-
-
-def text(t, x, y, w, h, size=28, color="#1B2A41", bold=True, align="center", frames=None, **kw):
-    """A text box whose top-left corner is (x, y)."""
-    item = {"text": t, "x": x, "y": y, "width": w, "height": h, "size": size,
-            "textColor": color, "bold": bold, "align": align}
-    if frames is not None:
-        item["frames"] = frames
-    item.update(kw)
-    return item
-
-
-def inst(symbol, name=None, x=0, y=0, frames=None, **kw):
-    item = {"symbol": symbol, "x": x, "y": y}
-    if name:
-        item["name"] = name
-    if frames is not None:
-        item["frames"] = frames
-    item.update(kw)
-    return item
-
-
 SYMBOLS = {}
 
 
-def symbol(name, layers, frames=1, labels=None, **kw):
-    s = {"frames": frames, "layers": layers}
-    if labels:
-        s["labels"] = labels
-    s.update(kw)
-    SYMBOLS[name] = s
+def symbol(name, layers, frames=1, labels=None, sounds=None, **flags):
+    SYMBOLS[name] = ak.clip(frames, layers, labels, sounds, **flags)
     return name
 
 
@@ -243,7 +167,7 @@ def pic_egg():
     egg = ("M 0 -60 C 32 -60 48 -8 48 16 C 48 44 28 58 0 58 C -28 58 -48 44 -48 16 "
            "C -48 -8 -32 -60 0 -60 Z")
     return [
-        ellipse(0, 58, 46, 8, "#000000", fillAlpha=0.12),
+        ellipse(0, 58, 46, 8, "#000000", fill_alpha=0.12),
         d(egg, "#FFF3DC", "#C9A06A", 4),
         ellipse(-18, -20, 7, 15, "#FFFFFF"),
         ellipse(14, 30, 16, 10, "#F7E3C2"),
@@ -341,7 +265,7 @@ def pic_balloon():
         d("M 0 44 Q 14 54 2 60 Q -10 66 4 70", None, "#616161", 3),
         d(body, "#E53935", "#9E1F1F", 4),
         poly([0, 34, -8, 46, 8, 46], "#C62828", "#9E1F1F", 2),
-        ellipse(-20, -34, 8, 15, "#FFFFFF", fillAlpha=0.7),
+        ellipse(-20, -34, 8, 15, "#FFFFFF", fill_alpha=0.7),
     ]
 
 
@@ -468,7 +392,7 @@ def question_mark(cx, cy, frame):
 def scene_dog():
     brown, dark = "#C68642", "#7A4A22"
     return [
-        ellipse(-72, 46, 64, 10, "#000000", fillAlpha=0.1),
+        ellipse(-72, 46, 64, 10, "#000000", fill_alpha=0.1),
         d("M -24 30 Q 6 12 -2 -10", None, dark, 10),
         ellipse(-72, 14, 42, 36, brown, dark, 4),
         ellipse(-72, 24, 22, 22, "#F1D3A6"),
@@ -511,8 +435,8 @@ def scene_bee():
     for x, y in pts:
         dots.append(circle(x, y, 3.5, "#8D6E63"))
     return dots + [
-        ellipse(-62, -30, 20, 26, "#E3F2FD", "#90CAF9", 3, fillAlpha=0.9),
-        ellipse(-38, -34, 20, 26, "#E3F2FD", "#90CAF9", 3, fillAlpha=0.9),
+        ellipse(-62, -30, 20, 26, "#E3F2FD", "#90CAF9", 3, fill_alpha=0.9),
+        ellipse(-38, -34, 20, 26, "#E3F2FD", "#90CAF9", 3, fill_alpha=0.9),
         ellipse(-52, 6, 40, 28, "#FFD21F", INK, 4),
         d("M -66 -18 Q -60 6 -66 30", None, INK, 8),
         d("M -44 -20 Q -38 6 -44 30", None, INK, 8),
@@ -568,7 +492,7 @@ def scene_hen():
         poly([-20, -44, -4, -38, -20, -32], "#FF9F1C", "#C76E00", 2),
         d("M -26 -30 Q -22 -20 -30 -18 Q -34 -24 -26 -30 Z", "#E53935"),
         circle(-36, -46, 4, INK),
-        ellipse(-74, 42, 62, 10, "#8D6E63", fillAlpha=0.6),
+        ellipse(-74, 42, 62, 10, "#8D6E63", fill_alpha=0.6),
     ] + thought(74, -48, (-10, -50))
 
 
@@ -693,9 +617,9 @@ def judge():
                keys=pop_keys(YES, 1.2, 1.0, 0.3, 4, 3)),
          shape(sign(False), x=-92, y=0, frames=[NO, NO_END], rotation=10,
                keys=pop_keys(NO, 1.15, 1.0, 0.3, 4, 3))] +
-        [dict(it, frames=[YES, YES_END]) for it in bubble(CONTENT_SCREENS["judgeRight"], "#2EB84B", 200)] +
-        [dict(it, frames=[NO, NO_END]) for it in bubble(CONTENT_SCREENS["judgeWrong"], "#E65100", 200)] +
-        [dict(it, frames=[SHOW, SHOW_END]) for it in bubble(CONTENT_SCREENS["judgeEnd"], "#7E57C2", 190)],
+        [dict(it, frames=[YES, YES_END]) for it in bubble(CONTENT_SCREENS["judge_right"], "#2EB84B", 200)] +
+        [dict(it, frames=[NO, NO_END]) for it in bubble(CONTENT_SCREENS["judge_wrong"], "#E65100", 200)] +
+        [dict(it, frames=[SHOW, SHOW_END]) for it in bubble(CONTENT_SCREENS["judge_end"], "#7E57C2", 190)],
         [shape(confetti(), frames=[SHOW, SHOW_END],
                keys=[{"frame": SHOW, "scaleX": 0.3, "scaleY": 0.3, "rotation": 0},
                      {"frame": SHOW_END, "scaleX": 1.1, "scaleY": 1.1, "rotation": 40}])],
@@ -755,7 +679,7 @@ def stage_marks():
     marks = [inst("M5_StageStart", "lev0", STAGE_X0, STAGE_Y)]
     for k in range(1, 6):
         marks.append(inst("M5_Carrot", "lev%d" % k, STAGE_X0 + 5 + STAGE_DX * k, STAGE_Y))
-    track = shape([rrect(200, 28, 590, 80, 40, "#FFFFFF", "#FF9F1C", 5, fillAlpha=0.88)] +
+    track = shape([rrect(200, 28, 590, 80, 40, "#FFFFFF", "#FF9F1C", 5, fill_alpha=0.88)] +
                   [d("M %d 68 L %d 68" % (STAGE_X0 + 32 + STAGE_DX * k, STAGE_X0 - 26 + STAGE_DX * (k + 1)),
                      None, "#FFD8A8", 4) for k in range(0, 5)])
     return symbol("M5_Stages", [[track], marks])
@@ -784,24 +708,24 @@ CARD = 170
 
 
 def picture_card():
-    return [rrect(-CARD / 2 + 4, -CARD / 2 + 6, CARD, CARD, 26, "#000000", fillAlpha=0.12),
+    return [rrect(-CARD / 2 + 4, -CARD / 2 + 6, CARD, CARD, 26, "#000000", fill_alpha=0.12),
             rrect(-CARD / 2, -CARD / 2, CARD, CARD, 26, CARD_FILL, CARD_STROKE, 6)]
 
 
 def pictures_symbol(content):
     drawn = []
-    for i, p in enumerate(content["pictures"], 1):
+    for i, p in enumerate(content["picture"], 1):
         drawn.append(shape(PICTURES[p["drawing"]](), frames=i))
     return symbol("M5_Pic", [[shape(picture_card())], drawn], frames=len(drawn),
                   mouseChildren=False)
 
 
 def prompt_symbol(content):
-    card = shape([rrect(-PROMPT_W / 2 + 5, -PROMPT_H / 2 + 7, PROMPT_W, PROMPT_H, 30, "#000000", fillAlpha=0.12),
+    card = shape([rrect(-PROMPT_W / 2 + 5, -PROMPT_H / 2 + 7, PROMPT_W, PROMPT_H, 30, "#000000", fill_alpha=0.12),
                   rrect(-PROMPT_W / 2, -PROMPT_H / 2, PROMPT_W, PROMPT_H, 30, "#FFFFFF", THINK, 6),
                   rrect(-PROMPT_W / 2 + 14, 60, PROMPT_W - 28, 46, 20, "#EDE7F6")])
     scenes, marks, words = [], [], []
-    for k, pr in enumerate(content["prompts"], 1):
+    for k, pr in enumerate(content["prompt"], 1):
         scenes.append(shape(SCENES[pr["scene"]](), frames=k))
         marks.append(question_mark(74, -46, k))
         size = 25 if len(pr["question"]) <= 23 else 22
@@ -815,7 +739,7 @@ AREA = 200
 
 def area_symbol():
     s = AREA / 2
-    return symbol("M5_Area", [[shape([rrect(-s, -s, AREA, AREA, 28, "#FFF8E1", fillAlpha=0.9)] +
+    return symbol("M5_Area", [[shape([rrect(-s, -s, AREA, AREA, 28, "#FFF8E1", fill_alpha=0.9)] +
                                      dashed_rect(-s + 8, -s + 8, AREA - 16, AREA - 16, 18, 12, "#FF9F1C", 6) +
                                      [poly([-22, -20, 22, -20, 22, 4, 38, 4, 0, 40, -38, 4, -22, 4],
                                            "#FFE0B2")])]])
@@ -872,15 +796,8 @@ symbol("M5_Waves", [
 
 def sound_frames(name, default_s, tail=12):
     """Frames a timeline needs for a sound: its length when generated, else a default."""
-    path = os.path.join(SOUNDS_DIR, name + ".ogg")
-    seconds = default_s
-    if os.path.exists(path):
-        with open(path, "rb") as f:
-            data = f.read()
-        rate = struct.unpack_from("<I", data, data.find(b"\x01vorbis") + 12)[0]
-        granule = struct.unpack_from("<q", data, data.rfind(b"OggS") + 6)[0]
-        seconds = granule / rate
-    return int(math.ceil(seconds * FPS)) + tail
+    seconds = ogg_seconds(name)
+    return int(math.ceil((default_s if seconds is None else seconds) * FPS)) + tail
 
 
 def how_to_sound():
@@ -897,8 +814,8 @@ def hand():
 
 def how_to_demo(content):
     # A card flies from the row into the box, the hand moves on to the check, a tick pops.
-    bone = PICTURES[content["pictures"][0]["drawing"]]
-    cup = PICTURES[content["pictures"][7]["drawing"]]
+    bone = PICTURES[content["picture"][0]["drawing"]]
+    cup = PICTURES[content["picture"][7]["drawing"]]
     symbol("M5_MiniBone", [[shape(picture_card() + bone())]])
     symbol("M5_MiniCup", [[shape(picture_card() + cup())]])
     card_keys = [{"frame": 1, "x": 48, "y": 80}, {"frame": 10, "x": 48, "y": 80},
@@ -919,22 +836,22 @@ def how_to_demo(content):
 
 def how_to_frame(content):
     sc = content["screens"]
-    steps = sc["howToSteps"]
+    steps = sc["how_to_steps"]
     cols = [212, 512, 812]
     panels, numbers, captions = [], [], []
     for i, x in enumerate(cols):
-        panels.append(rrect(x - 140, 150, 280, 330, 30, "#FFFFFF", "#FF9F1C", 5, fillAlpha=0.92))
+        panels.append(rrect(x - 140, 150, 280, 330, 30, "#FFFFFF", "#FF9F1C", 5, fill_alpha=0.92))
         numbers += [circle(x - 112, 178, 24, THINK, "#FFFFFF", 4)]
         captions.append(text(steps[i], x - 130, 410, 260, 64, size=24, color="#4527A0"))
         captions.append(text(str(i + 1), x - 136, 160, 48, 36, size=28, color="#FFFFFF"))
-    dog = SCENES[content["prompts"][0]["scene"]]
+    dog = SCENES[content["prompt"][0]["scene"]]
     symbol("M5_MiniPrompt", [[shape([rrect(-PROMPT_W / 2, -PROMPT_H / 2, PROMPT_W, PROMPT_H / 2 + 50, 30,
                                            "#FFFFFF", THINK, 6)] + dog()),
                               question_mark(74, -46, None)]])
     return [
         [background()],
         [shape(panels + numbers)],
-        [text(sc["howToTitle"], 190, 34, 640, 60, size=46, color="#1D4ED8")],
+        [text(sc["how_to_title"], 190, 34, 640, 60, size=46, color="#1D4ED8")],
         [inst("M5_MiniPrompt", x=cols[0] + 4, y=300, scale=0.62),
          inst("M5_HowToDemo", x=cols[1], y=280),
          inst("M5_CheckBtn", x=cols[2], y=290, mouseEnabled=False),
@@ -973,7 +890,7 @@ def lead_in(content):
             shape([rrect(-270, -250, 180, 64, 30, "#FFFFFF", "#7E57C2", 5),
                    poly([-140, -190, -116, -190, -96, -160], "#FFFFFF", "#7E57C2", 4),
                    rect(-140, -194, 24, 8, "#FFFFFF")]),
-            text(sc["leadIn"], -270, -244, 180, 52, size=34, color="#7E57C2")]]),
+            text(sc["hello"], -270, -244, 180, 52, size=34, color="#7E57C2")]]),
             x=560, y=440, frames=[52, LEADIN_FRAMES], keys=pop_keys(52, 1.15, 1.0, 0.5, 4, 3))],
     ], frames=LEADIN_FRAMES, sounds=[{"sound": "R826005intro", "frames": [1, LEADIN_FRAMES]}])
 
@@ -987,7 +904,7 @@ def ready_anim(content):
                             keys=pop_keys(f, 2.1, 1.6, 0.3, 4, 4)))
     return symbol("M5_Ready", [
         [background()],
-        [shape([rrect(190, 180, 644, 140, 50, "#FFFFFF", "#FF9F1C", 6, fillAlpha=0.9)])],
+        [shape([rrect(190, 180, 644, 140, 50, "#FFFFFF", "#FF9F1C", 6, fill_alpha=0.9)])],
         carrots,
         [inst(symbol("M5_ReadyWord", [[text(sc["ready"], -300, -55, 600, 110, size=84, color="#FF7043")]]),
               x=512, y=425, frames=[52, 78], keys=pop_keys(52, 1.2, 1.0, 0.4, 5, 4)),
@@ -1014,17 +931,47 @@ def start_page(content):
 CONTENT_SCREENS = {}
 
 
-def build(content):
-    SYMBOLS.clear()
-    CONTENT_SCREENS.clear()
+def ogg_seconds(name):
+    """The length of a committed sound, or None when it has not been generated yet."""
+    path = os.path.join(SOUNDS_DIR, name + ".ogg")
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        data = f.read()
+    rate = struct.unpack_from("<I", data, data.find(b"\x01vorbis") + 12)[0]
+    granule = struct.unpack_from("<q", data, data.rfind(b"OggS") + 6)[0]
+    return granule / rate
+
+
+def check_content(content):
+    pictures = [p["drawing"] for p in content["picture"]]
+    for p in pictures:
+        if p not in PICTURES:
+            sys.exit("module5.content.toml: no drawing named %r (known: %s)" % (p, " ".join(sorted(PICTURES))))
+    for k, pr in enumerate(content["prompt"], 1):
+        if pr["scene"] not in SCENES:
+            sys.exit("module5.content.toml: no scene named %r" % pr["scene"])
+        if k > len(pictures) or pr["answer"] != pictures[k - 1]:
+            sys.exit("module5.content.toml: prompt %d must be answered by picture %d (the quiz takes "
+                     "picture k as prompt k's answer)" % (k, k))
+
+
+def check_timeline_sounds(symbols):
+    """A clip's sound stops when the clip leaves its frames: each must fit in its span."""
+    for name, c in sorted(symbols.items()):
+        for span in c.get("sounds", []):
+            first, last = span["frames"]
+            room = (last - first + 1) / FPS
+            length = ogg_seconds(span["sound"])
+            if length is not None and length > room + 0.01:
+                sys.exit("%s lasts %.2f s, but %s plays it for only %.2f s (frames %d to %d)"
+                         % (span["sound"], length, name, room, first, last))
+
+
+def build():
+    content = ak.content(CONTENT)
+    check_content(content)
     CONTENT_SCREENS.update(content["screens"])
-    for k, pr in enumerate(content["prompts"], 1):
-        if pr["answer"] != k:
-            sys.exit("content.json: prompt %d must be answered by picture %d (the quiz relies on it)" % (k, k))
-    for p in content["pictures"]:
-        if p["drawing"] not in PICTURES:
-            sys.exit("content.json: no drawing named " + p["drawing"])
-    SYMBOLS.update(STATIC_SYMBOLS)
     judge()
     pictures_symbol(content)
     prompt_symbol(content)
@@ -1037,106 +984,11 @@ def build(content):
     symbol("M5_Main", [[inst("M5_LeadIn", "LeadIn_mc", frames=1),
                         inst("M5_Ready", "Ready_mc", frames=2),
                         inst("M5_Game", "Game_mc", frames=3)]], frames=3, labels={"s1": 2, "s2": 3})
-    root_layers = start_page(content) + [[inst("M5_Main", "Main_mc", frames=5)]]
-    symbol("M5_Root", root_layers, frames=5, labels={"game1": 2})
-    sounds = ["R826005bgm", "R826005howto", "R826005intro", "R826005mark", "R826005no",
-              "R826005ready", "R826005yes"] + ["R826005s%d" % n for n in range(1, len(content["pictures"]) + 1)]
-    return {"root": "M5_Root",
-            "sounds": {s: "sounds/%s.ogg" % s for s in sounds},
-            "symbols": dict(SYMBOLS)}
-
-
-STATIC_SYMBOLS = dict(SYMBOLS)  # the ones made at import: waves, marks, buttons, stages
-
-
-def tidy(v):
-    """Numbers written one way: integers as integers, others to two decimals."""
-    if isinstance(v, float):
-        r = round(v, 2)
-        return int(r) if r == int(r) else r
-    if isinstance(v, list):
-        return [tidy(x) for x in v]
-    if isinstance(v, dict):
-        return {k: tidy(x) for k, x in v.items()}
-    return v
-
-
-def first_key_into_item(item):
-    """A key on the item's first frame is the item's own placement."""
-    keys = item.get("keys")
-    if not keys:
-        return item
-    fr = item.get("frames", 1)
-    first = fr if isinstance(fr, int) else fr[0]
-    if keys[0]["frame"] == first:
-        item = dict(item)
-        own = dict(keys[0])
-        del own["frame"]
-        if "scale" in item and ("scaleX" in own or "scaleY" in own):
-            item.setdefault("scaleX", item["scale"])
-            item.setdefault("scaleY", item.pop("scale"))
-        item.update(own)
-        item["keys"] = keys[1:]
-        if not item["keys"]:
-            del item["keys"]
-    return item
-
-
-def one_line(v):
-    return json.dumps(v, ensure_ascii=False, sort_keys=True, separators=(", ", ": "))
-
-
-def render(art):
-    """Sorted keys, one symbol field or layer item per line: a diff shows what moved."""
-    art = tidy(art)
-    out = ["{", ' "root": %s,' % one_line(art["root"]), ' "sounds": {']
-    sounds = sorted(art["sounds"].items())
-    out += ['  %s: %s%s' % (one_line(k), one_line(v), "," if i < len(sounds) - 1 else "")
-            for i, (k, v) in enumerate(sounds)]
-    out += [" },", ' "symbols": {']
-    names = sorted(art["symbols"])
-    for si, name in enumerate(names):
-        sym = art["symbols"][name]
-        out.append("  %s: {" % one_line(name))
-        keys = sorted(sym)
-        for ki, key in enumerate(keys):
-            comma = "," if ki < len(keys) - 1 else ""
-            if key != "layers":
-                out.append("   %s: %s%s" % (one_line(key), one_line(sym[key]), comma))
-                continue
-            out.append('   "layers": [')
-            for li, layer in enumerate(sym["layers"]):
-                out.append("    [")
-                out += ["     %s%s" % (one_line(first_key_into_item(it)), "," if ii < len(layer) - 1 else "")
-                        for ii, it in enumerate(layer)]
-                out.append("    ]%s" % ("," if li < len(sym["layers"]) - 1 else ""))
-            out.append("   ]%s" % comma)
-        out.append("  }%s" % ("," if si < len(names) - 1 else ""))
-    out += [" }", "}"]
-    return "\n".join(out) + "\n"
-
-
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="compare with the committed file; write nothing")
-    args = ap.parse_args()
-    with open(CONTENT, encoding="utf-8") as f:
-        content = json.load(f)
-    art = render(build(content))
-    if args.check:
-        with open(OUT, encoding="utf-8") as f:
-            committed = f.read()
-        if committed != art:
-            sys.exit("%s is not what gen_art.py writes; run python3 %s" % (OUT, os.path.relpath(__file__)))
-        missing = [s for s in json.loads(art)["sounds"].values()
-                   if not os.path.exists(os.path.join(HERE, s))]
-        if missing:
-            sys.exit("sounds named in the artwork are missing: " + ", ".join(missing))
-        return
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "w", encoding="utf-8") as f:
-        f.write(art)
+    symbol("M5_Root", start_page(content) + [[inst("M5_Main", "Main_mc", frames=5)]], frames=5,
+           labels={"game1": 2})
+    check_timeline_sounds(SYMBOLS)
+    return ak.artwork("M5_Root", dict(SYMBOLS), ak.sound_files(content))
 
 
 if __name__ == "__main__":
-    main()
+    ak.generate({"modules/module5/art/module5.json": build}, __doc__)

@@ -682,6 +682,114 @@ EFFECTS = {"right": effect_right, "wrong": effect_wrong, "chime": effect_chime, 
            "trumpet": effect_trumpet, "rain": effect_rain, "wind": effect_wind, "thunder": effect_thunder}
 
 
+# Module 5's effects: the judge's reactions under its words, the stage-mark chime, the
+# start line's closing chime and the quiz music (mono, 16 s, looping seamlessly).
+
+def rising_chime(notes, step, dur, rate=LIB_RATE):
+    out = zeros(int((step * len(notes) + dur) * rate))
+    for k, m in enumerate(notes):
+        mix_into(out, bell(midi_hz(m), dur, rate, tau=0.18), int(k * step * rate), 0.7 + 0.15 * k)
+    return scale_to_peak(out, 1.0)
+
+
+def effect_cheer(says, tmp, name):
+    """The right-answer chime under the spoken words."""
+    v = speak(says, tmp, name)
+    return voice_over_effect(v, fx_right(LIB_RATE), LIB_RATE, voice_at=0.05, effect_gain=0.5, tail=0.05)
+
+
+def effect_oops(says, tmp, name):
+    """The soft wrong-answer tone under the spoken words."""
+    v = speak(says, tmp, name)
+    return voice_over_effect(v, fx_wrong(LIB_RATE), LIB_RATE, voice_at=0.1, effect_gain=0.6, tail=0.05)
+
+
+def effect_go(says, tmp, name):
+    """The words, ending on a rising chime."""
+    rate = LIB_RATE
+    v = speak(says, tmp, name)
+    chime = rising_chime((77, 81, 84, 89), 0.08, 0.6)
+    buf = zeros(len(v) + len(chime))
+    mix_into(buf, v, 0)
+    mix_into(buf, chime, max(0, len(v) - int(0.1 * rate)), 0.5)
+    return fade(scale_to_peak(buf, 0.71), rate, 0.005, 0.05)
+
+
+def effect_carrot(says, tmp, name):
+    """A soft pop and a quick rising sparkle, 0.74 s: a stage mark lights up."""
+    rate = LIB_RATE
+    out = zeros(int(0.74 * rate))
+    ph = 0.0
+    for i in range(int(0.09 * rate)):
+        t = i / rate
+        ph += TWO_PI * (900.0 * math.exp(-t / 0.02) + 260.0) / rate
+        out[i] += 0.5 * math.sin(ph) * math.exp(-t / 0.025)
+    mix_into(out, rising_chime((84, 88, 91, 96), 0.06, 0.45), int(0.05 * rate), 0.55)
+    return fade(scale_to_peak(out, 0.6), rate, 0.0, 0.08)
+
+
+QUIZ_BPM = 120
+QUIZ_CHORDS = [(41, (65, 69, 72)), (46, (65, 70, 74)), (48, (64, 67, 72)), (41, (65, 69, 72)),
+               (38, (65, 69, 74)), (46, (65, 70, 74)), (48, (64, 67, 70)), (41, (65, 69, 72))]
+# Melody per bar: (beat in bar, length in beats, midi note), F major.
+QUIZ_TUNE = [
+    [(0, .5, 72), (.5, .5, 69), (1, .5, 72), (1.5, .5, 77), (2, 1, 76), (3, 1, 72)],
+    [(0, .5, 74), (.5, .5, 70), (1, .5, 74), (1.5, .5, 77), (2, 1.5, 74)],
+    [(0, .5, 76), (.5, .5, 72), (1, .5, 76), (1.5, .5, 79), (2, 1, 77), (3, 1, 76)],
+    [(0, 1, 77), (1, .5, 76), (1.5, .5, 74), (2, 2, 72)],
+    [(0, .5, 81), (.5, .5, 77), (1, .5, 74), (1.5, .5, 77), (2, 1, 81), (3, 1, 79)],
+    [(0, .5, 77), (.5, .5, 74), (1, 1, 70), (2, 1, 74), (3, 1, 77)],
+    [(0, .5, 76), (.5, .5, 79), (1, .5, 76), (1.5, .5, 72), (2, 1, 70), (3, 1, 67)],
+    [(0, 1.5, 69), (1.5, .5, 72), (2, 1, 65)],
+]
+
+
+def pluck(freq, dur, rate):
+    """A marimba-like note: a sine with a bright fourth harmonic that dies first."""
+    out = []
+    for i in range(int(dur * rate)):
+        t = i / rate
+        env = min(1.0, t / 0.004) * math.exp(-t / 0.22)
+        out.append(env * (math.sin(TWO_PI * freq * t)
+                          + 0.3 * math.sin(TWO_PI * 4 * freq * t) * math.exp(-t / 0.04)))
+    return fade(out, rate, 0.0, 0.03)
+
+
+def effect_quiz_music(says, tmp, name):
+    """Eight bars of a plucked tune over a bouncing bass and a light shaker; it wraps
+    around, so the file loops without a seam."""
+    rate = LIB_RATE
+    spb = rate * 60 // QUIZ_BPM
+    buf = zeros(spb * 4 * len(QUIZ_TUNE))
+    at = lambda bar, beat: int(round((bar * 4 + beat) * spb))
+    beat_s = spb / rate
+    for bar, notes in enumerate(QUIZ_TUNE):
+        for beat, length, m in notes:
+            sig = pluck(midi_hz(m), max(0.35, length * beat_s), rate)
+            mix_into(buf, sig, at(bar, beat), 0.34, wrap=True)
+            mix_into(buf, sig, at(bar, beat + 0.75), 0.08, wrap=True)
+    for bar, (root, chord) in enumerate(QUIZ_CHORDS):
+        for beat in range(4):
+            m = root if beat % 2 == 0 else root + 7
+            sig = tone("triangle", midi_hz(m), 0.84 * beat_s, rate, a=0.005, d=0.15, s=0.5, r=0.06)
+            mix_into(buf, sig, at(bar, beat), 0.36, wrap=True)
+        for m in chord:
+            for beat in (0.5, 1.5, 2.5, 3.5):
+                sig = tone("pad", midi_hz(m), 0.2, rate, a=0.004, d=0.08, s=0.4, r=0.05)
+                mix_into(buf, sig, at(bar, beat), 0.05, wrap=True)
+    rng = random.Random(826005)
+    shaker = highpass(noise(int(0.05 * rate), rng), rate, 5000.0)
+    shaker = [v * math.exp(-i / (0.012 * rate)) for i, v in enumerate(shaker)]
+    for bar in range(len(QUIZ_TUNE)):
+        for k in range(8):
+            mix_into(buf, shaker, at(bar, k * 0.5), 0.05 if k % 2 else 0.09, wrap=True)
+    return fade(scale_to_peak(buf, 0.85), rate, 0.004, 0.012)
+
+
+EFFECTS.update({"cheer": effect_cheer, "oops": effect_oops, "go": effect_go, "carrot": effect_carrot,
+                "quiz_music": effect_quiz_music})
+
+
 def content_sound(spec, cycle, tmp):
     """One sound of a content table (see artkit.sounds)."""
     name = spec["sound"]
