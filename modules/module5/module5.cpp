@@ -2,7 +2,7 @@
 // how-to sound, the judge and the stage marks; the class bindings.
 #include "modules/module5/module5.hpp"
 
-#include "modules/module5/bound.hpp"
+#include "modules/common/kit.hpp"
 #include "runtime/log.hpp"
 #include "runtime/package_abi.hpp"
 
@@ -10,7 +10,7 @@ namespace module5 {
 
 // ----------------------------------------------------------------------- main timeline
 
-MainTimeline::MainTimeline() : contract::ModuleTimeline(kLevel) { stopAtLastFrame(); }
+MainTimeline::MainTimeline() : contract::ModuleTimeline(kLevel) {}
 
 void MainTimeline::TimeOff() {
   // During the lead-in and the start animation there is no game clip and no music yet.
@@ -24,7 +24,7 @@ MainClip::MainClip() {
 Interlude::Interlude(int lastFrame, std::string label) {
   addFrameScript(lastFrame, [this, label = std::move(label)] {
     stop();
-    if (auto* main = ancestorOf<MainClip>(*this)) main->gotoAndStop(label);
+    if (auto* main = lesson::ancestorOf<MainClip>(*this)) main->gotoAndStop(label);
   });
 }
 
@@ -42,7 +42,7 @@ StageMark::StageMark(int lastFrame) {
 Judge::Judge() {
   addFrameScript(1, [this] { stop(); });
   addFrameScript(5, [this] {
-    if (auto* game = ancestorOf<Game>(*this)) game->LevelGo();
+    if (auto* game = lesson::ancestorOf<Game>(*this)) game->LevelGo();
   });
   addFrameScript(kYesEnd, [this] { gotoAndStop(1); });
   addFrameScript(45, [this] { hideNext(); });
@@ -50,7 +50,7 @@ Judge::Judge() {
   addFrameScript(85, [this] { hideNext(); });
   addFrameScript(kShowEnd, [this] {
     stop();
-    auto* main = ancestorOf<MainTimeline>(*this);
+    auto* main = lesson::ancestorOf<MainTimeline>(*this);
     if (!main) {
       rt::logInfo("module 5: finished outside its main timeline; no treasure to show");
       return;

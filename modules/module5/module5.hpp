@@ -130,7 +130,6 @@ class Game : public rt::Clip {
   rt::Clip* draggedSlot(const rt::Event& e) const;
   void drop(rt::Clip& s);
   void releaseMissed(rt::Event& e);
-  void setShown(std::string_view name, bool on) const;
   std::weak_ptr<rt::Clip> dragged_;  // the slot picked up, until it is dropped
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "modules/module5/bound.hpp"
+#include "modules/common/kit.hpp"
 #include "modules/module5/module5.hpp"
 #include "runtime/random.hpp"
 #include "runtime/stage.hpp"
@@ -61,10 +61,6 @@ rt::ClipPtr Game::slot(int i) const { return child<rt::Clip>("itm" + std::to_str
 
 rt::ClipPtr Game::area() const { return child<rt::Clip>("area1_mc"); }
 
-void Game::setShown(std::string_view name, bool on) const {
-  if (auto o = getChildByName(name)) o->setVisible(on);
-}
-
 // --------------------------------------------------------------------------- how-to page
 
 void Game::howToPage() {
@@ -72,7 +68,7 @@ void Game::howToPage() {
   stop();
   if (auto b = getChildByName("startBtn")) {
     b->setButtonMode(true);
-    bindTo(*b, rt::Ev::Tap, "startGameFunc", *this, &Game::startGameFunc);
+    b->on(rt::Ev::Tap, "startGameFunc", *this, &Game::startGameFunc);
   }
   if (auto s = child<rt::Clip>("howToSound")) s->gotoAndPlay(2);
 }
@@ -98,17 +94,17 @@ void Game::setUpQuiz() {
   myStage = 0;
 
   Checksound = 1;
-  if (auto bgm = librarySound("R826005bgm")) WBchannel = bgm->play(0, 99, {0.7});
+  if (auto bgm = lesson::librarySound("R826005bgm")) WBchannel = bgm->play(0, 99, {0.7});
 
   Qsnd.clear();
-  for (int k = 1; k <= QNum; ++k) Qsnd.push_back(librarySound("R826005s" + std::to_string(k)));
+  for (int k = 1; k <= QNum; ++k) Qsnd.push_back(lesson::librarySound("R826005s" + std::to_string(k)));
 
   Play();
   LevelGo();
 
-  if (auto b = getChildByName("yesno_btn")) bindTo(*b, rt::Ev::Tap, "CheackAns2", *this, &Game::CheackAns2);
-  if (auto b = getChildByName("Again_btn")) bindTo(*b, rt::Ev::Tap, "replay", *this, &Game::replay);
-  if (auto b = getChildByName("nxst_btn")) bindTo(*b, rt::Ev::Tap, "Gonext", *this, &Game::Gonext);
+  if (auto b = getChildByName("yesno_btn")) b->on(rt::Ev::Tap, "CheackAns2", *this, &Game::CheackAns2);
+  if (auto b = getChildByName("Again_btn")) b->on(rt::Ev::Tap, "replay", *this, &Game::replay);
+  if (auto b = getChildByName("nxst_btn")) b->on(rt::Ev::Tap, "Gonext", *this, &Game::Gonext);
 }
 
 void Game::LevelGo() {
@@ -121,11 +117,11 @@ void Game::LevelGo() {
       WBchannel->setVolume(0);
       WBchannel->stop();
     }
-    setShown("nxst_btn", false);
+    lesson::setShown(getChildByName("nxst_btn"), false);
     if (mark) mark->gotoAndPlay(2);
     if (auto judge = child<rt::Clip>("RabbitMAN_mc")) judge->gotoAndPlay("SHOW");
   } else if (myStage > 0) {
-    setShown("nxst_btn", true);
+    lesson::setShown(getChildByName("nxst_btn"), true);
     if (mark) mark->gotoAndPlay(2);
   }
 }
@@ -137,9 +133,9 @@ void Game::stopMusic() {
 // ------------------------------------------------------------------------- the questions
 
 void Game::Play() {
-  setShown("yesno_btn", true);
-  setShown("Again_btn", true);
-  setShown("nxst_btn", false);
+  lesson::setShown(getChildByName("yesno_btn"), true);
+  lesson::setShown(getChildByName("Again_btn"), true);
+  lesson::setShown(getChildByName("nxst_btn"), false);
 
   if (right_arr.empty()) right_arr = oneTo(ARNum);
   q_arr = oneTo(QNum);
@@ -157,9 +153,9 @@ void Game::Play() {
     auto s = slot(i);
     if (!s) continue;
     s->setButtonMode(true);
-    bindTo(*s, rt::Ev::PointerDown, "Drag", *this, &Game::Drag);
-    bindTo(*s, rt::Ev::PointerUp, "Dragstop", *this, &Game::Dragstop);
-    bindTo(*s, rt::Ev::PointerUp, "Kiss", *this, &Game::Kiss);
+    s->on(rt::Ev::PointerDown, "Drag", *this, &Game::Drag);
+    s->on(rt::Ev::PointerUp, "Dragstop", *this, &Game::Dragstop);
+    s->on(rt::Ev::PointerUp, "Kiss", *this, &Game::Kiss);
     s->gotoAndStop(m[static_cast<size_t>(i - 1)]);
     BX[static_cast<size_t>(i)] = s->x();
     BY[static_cast<size_t>(i)] = s->y();
@@ -168,7 +164,7 @@ void Game::Play() {
 }
 
 void Game::Drag(rt::Event& e) {
-  auto* s = dynamic_cast<rt::Clip*>(e.currentTarget);
+  auto* s = e.current<rt::Clip>();
   if (!s) return;
   s->startDrag(false);
   dragged_ = s->selfAs<rt::Clip>();
@@ -185,11 +181,11 @@ void Game::Drag(rt::Event& e) {
     channelPS = Qsnd[static_cast<size_t>(k - 1)]->play();
   // The picture follows the pointer, so the release lands on it; one that does not (the
   // pointer let go just off its edge) must still drop it rather than leave it stuck.
-  if (auto* st = stage()) bindTo(*st, rt::Ev::PointerUp, kReleaseSlot, *this, &Game::releaseMissed);
+  if (auto* st = stage()) st->on(rt::Ev::PointerUp, kReleaseSlot, *this, &Game::releaseMissed);
 }
 
 rt::Clip* Game::draggedSlot(const rt::Event& e) const {
-  auto* s = dynamic_cast<rt::Clip*>(e.currentTarget);
+  auto* s = e.current<rt::Clip>();
   return s && s == dragged_.lock().get() ? s : nullptr;
 }
 
@@ -276,8 +272,8 @@ void Game::CheackAns2() {
   if (ckans == ans) {
     ++myStage;
     if (judge) judge->gotoAndPlay("YES");
-    setShown("yesno_btn", false);
-    setShown("Again_btn", false);
+    lesson::setShown(getChildByName("yesno_btn"), false);
+    lesson::setShown(getChildByName("Again_btn"), false);
     freezeSlots();
   } else {
     if (judge) judge->gotoAndPlay("NO");
