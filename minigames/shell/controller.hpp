@@ -4,6 +4,7 @@
 // builds the next. It is also the one service object that pages and actors call for
 // look-ups, sounds, the music button, the input lock, the black frame, the game constants,
 // the running score and (module 7) the star pool.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -78,6 +79,47 @@ class MV_4 : public rt::Clip {
   std::shared_ptr<rt::Sprite> mc_lock();
   std::shared_ptr<rt::Shape> mc_mask();
   rt::ClipPtr mc_voice();
+
+  // --- display effects (effects.cpp): tints, filters and their pointer-input variants
+  // touch only the object given (nothing for an empty one); the clip-playing pair shares
+  // the one callback slot `_pmc_fun`.
+  static void reMoveColor(rt::DisplayObject* obj);
+  static void changeColor1(rt::DisplayObject* obj);
+  static void changeColor2(rt::DisplayObject* obj);
+  static void changeShadow(rt::DisplayObject* obj);
+  static void changeRed(rt::DisplayObject* obj);
+  static void changeLight(rt::DisplayObject* obj, double blurX, double blurY, uint32_t color,
+                          int quality, double strength);
+  static void changeMatrix(rt::DisplayObject* obj);
+  static void changeBlur(rt::DisplayObject* obj, double blurX = 4, double blurY = 4,
+                         int quality = 1);
+  static void changeShadowFilter(rt::DisplayObject* obj, double distance = 4, double angle = 45,
+                                 uint32_t color = 0, double alpha = 1, double blurX = 4,
+                                 double blurY = 4, double strength = 1, int quality = 1,
+                                 bool inner = false, bool knockout = false,
+                                 bool hideObject = false);
+  static void reMoveLight(rt::DisplayObject* obj);
+  static void reMoveMatrix(rt::DisplayObject* obj);
+  static void reMoveFilters(rt::DisplayObject* obj);
+  static void changeColorEnabled1(rt::DisplayObject* obj);
+  static void changeColorEnabled2(rt::DisplayObject* obj);
+  static void changeLightEnabled(rt::DisplayObject* obj, double blurX, double blurY,
+                                 uint32_t color, int quality, double strength);
+  static void changeMatrixEnabled(rt::DisplayObject* obj);
+  static void reMoveColorEnabled(rt::DisplayObject* obj);
+  static void reMoveLightEnabled(rt::DisplayObject* obj);
+  static void reMoveMatrixEnabled(rt::DisplayObject* obj);
+  static void reMoveFiltersEnaled(rt::DisplayObject* obj);
+  // Plays the clip on top of the controller (from `startFrame` unless 0) and calls
+  // `_pmc_fun` at its last frame.
+  void playClip(const rt::ClipPtr& clip, std::function<void()> fun = {}, int startFrame = 0);
+  // Steps the clip back one frame per displayed frame, where it stands, and calls `_pmc_fun`
+  // at its frame 1.
+  void backPlayClip(const rt::ClipPtr& clip, std::function<void()> fun = {});
+  std::function<void()> _pmc_fun;
+  // Seconds as a clock ("06:40", style 1) or in units ("6分40秒", styles 2 and 3).
+  static std::string getTimer(double seconds, bool showHours = false, int style = 1,
+                              bool showSeconds = true);
 
   // --- score, star pool
   static std::string getScore(unsigned value, unsigned length = 3);
