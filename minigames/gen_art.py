@@ -79,6 +79,7 @@ THEMES = {
         "how_button": "howToBtn",
         "labels": {},
         "end_class": "Timeline_64",
+        "game_y": 380,
         "end_frames": 60,
         "report": 56,
         "sky": ("#BFF0D9", "#7FD6A4"),
@@ -98,6 +99,7 @@ THEMES = {
         "how_button": "howToBtnR826007",
         "labels": {"R826007game": F_GAME},
         "end_class": "Timeline_29",
+        "game_y": 0,
         "end_frames": 55,
         "report": 51,
         "sky": ("#1B1F4B", "#3B3F8F"),
@@ -145,7 +147,17 @@ def monkey(face="happy", s=1.0, fur="#8B5A2B", belly="#E8C39E"):
         ellipse(k(-12), k(-12), k(10), k(12), belly),
         ellipse(k(12), k(-12), k(10), k(12), belly),
     ]
-    if face == "ready":
+    if face in ("left", "right"):
+        dx = -4 if face == "left" else 4
+        p += [circle(k(-12), k(-10), k(7), "#FFFFFF", INK, 2), circle(k(12), k(-10), k(7), "#FFFFFF", INK, 2),
+              circle(k(-12 + dx), k(-10), k(3.5), INK), circle(k(12 + dx), k(-10), k(3.5), INK),
+              line([k(-6), k(16), k(6), k(16)], INK, max(2, 3 * s))]
+    elif face == "laugh":
+        p += [line(curve(k(-19), k(-8), k(-12), k(-18), k(-5), k(-8), 6), INK, max(2, 3 * s)),
+              line(curve(k(5), k(-8), k(12), k(-18), k(19), k(-8), 6), INK, max(2, 3 * s)),
+              poly(curve(k(-15), k(10), 0, k(36), k(15), k(10), 8), "#8E1B1B", INK, 2),
+              ellipse(0, k(22), k(6), k(4), "#FF8FA3")]
+    elif face == "ready":
         p += [circle(k(-12), k(-10), k(7), "#FFFFFF", INK, 2), circle(k(12), k(-10), k(7), "#FFFFFF", INK, 2),
               circle(k(-12), k(-10), k(3), INK), circle(k(12), k(-10), k(3), INK),
               ellipse(0, k(18), k(8), k(9), INK)]
@@ -439,18 +451,135 @@ def howto_panel(art, key, th):
 # ----------------------------------------------------------------------------- game clip
 
 
-def game_clip(art, key, th):
-    """The game clip for the stand-in tap game: six targets to tap, the score and the clock."""
+# The catch game (module 6). The game clip's origin is at stage (GAME_X, 380): the boy's feet
+# rest on y 260, the monkeys hang from the branch at y -350 with their feet at y 20..50, just
+# above the line y 100 below which their tails pull hard. Each monkey's origin is its feet,
+# which is what catches; the boy's hit rectangle "mc_hit" covers him from just above his cap.
+CATCH_BRANCH_Y = -350
+CATCH_BOY_Y = 260
+CATCH_MONKEYS = (  # x, rest y (its feet), fur, belly, last frame of its catch animation
+    (-330, 40, "#8B5A2B", "#E8C39E", 33),
+    (-110, 20, "#A0522D", "#F2D2B0", 26),
+    (110, 50, "#6D4C41", "#E0BFA0", 28),
+    (330, 30, "#B5651D", "#F5DEB3", 27),
+)
+MONKEY_FEET = 88  # the monkey() drawing's lowest point below its head's centre
+CATCH_HIT = (-35, -170, 70, 150)  # the boy's hit rectangle around his feet
+
+
+def hanging_tail(length, fur):
+    """A curly tail from (0, 0) down to (0, length): code stretches it in height."""
+    pts = []
+    for i in range(41):
+        u = i / 40
+        pts += [math.sin(u * math.pi * 7) * 9, u * length]
+    return [line(pts, INK, 11), line(pts, fur, 7)]
+
+
+def catch_actors(art, code):
+    """The boy and the row of monkeys; returns their placements in the game clip."""
+    walk = art.symbol(code + "_BoyWalk", [[shape(boy(1.0, walking=True), frames=[1, 5]),
+                                           shape(boy(1.0), frames=[6, 10])]], frames=10)
+    hx, hy, hw, hh = CATCH_HIT
+    art.symbol(code + "_Boy", [
+        [shape(boy(1.0), frames=1),
+         inst(walk, None, 0, 0, frames=2, **TRANSPARENT),
+         shape(boy_caught(False), frames=3),
+         shape(boy_caught(True), frames=4)],
+        # the hit rectangle: invisible, on every frame, so it stays one object
+        [shape([rect(0, 0, hw, hh, "#FF0000", fill_alpha=0)], name="mc_hit", x=hx, y=hy, mouseEnabled=False)],
+    ], frames=4, labels={"wait": 1, "move": 2, "lose": 3, "end": 4})
+    placed = [inst(code + "_Boy", "mc_boy_", 595, CATCH_BOY_Y, **TRANSPARENT)]
+    for i, (x, rest, fur, belly, last) in enumerate(CATCH_MONKEYS):
+        item = monkey_item(art, code, i, fur, belly, last)
+        top = CATCH_BRANCH_Y - rest  # the branch, in the monkey's own coordinates
+        head = -MONKEY_FEET - 30     # the tail ends behind the head
+        art.symbol("%s_Monkey%d" % (code, i), [
+            [shape(hanging_tail(head - top, fur), name="mc_tail", y=top, mouseEnabled=False)],
+            [inst(item, "mc_item", 0, 0, **TRANSPARENT)],
+        ])
+        placed.append(inst("%s_Monkey%d" % (code, i), "mc_item_%d" % i, x, rest, **TRANSPARENT))
+    return placed
+
+
+def boy_caught(after):
+    """The caught boy: surprised with his arms up ("lose"), then sad ("end")."""
+    p = boy(1.0)
+    face = [circle(0, -118, 26, "#F4C29A")]  # covers the smile and the eyes
+    if not after:
+        face += [circle(-10, -120, 5, "#FFFFFF", INK, 2), circle(10, -120, 5, "#FFFFFF", INK, 2),
+                 circle(-10, -120, 2, INK), circle(10, -120, 2, INK), ellipse(0, -101, 6, 8, INK)]
+        arms = [line([-22, -84, -46, -128], "#F4C29A", 10), line([22, -84, 46, -128], "#F4C29A", 10)]
+        stars = [poly(star_points(x, y, 10, 4), "#FFD23F", "#E09F00", 2) for x, y in ((-48, -150), (50, -160), (0, -184))]
+        return p + face + arms + stars
+    face += [line([-15, -122, -5, -118], INK, 3), line([15, -122, 5, -118], INK, 3),
+             line(curve(-9, -100, 0, -108, 9, -100, 6), INK, 3),
+             ellipse(-13, -108, 3, 5, "#4DABF7")]
+    return p + face
+
+
+def monkey_item(art, code, i, fur, belly, last):
+    """A monkey's faces and its catch animation, which ends on frame `last`."""
+    up = -MONKEY_FEET
+    bubble = [shape([rrect(34, -190, 124, 50, 20, "#FFFFFF", INK, 3), poly([50, -144, 62, -144, 40, -126], "#FFFFFF", INK, 3)],
+                    frames=[8, last]),
+              text("Got you!", 38, -184, 116, 38, size=22, color="#C92A2A", frames=[8, last])]
+    warn = [shape([circle(48, -160, 20, "#E63946", "#8E1B1B", 3)], frames=2),
+            text("!", 34, -182, 28, 40, size=32, color="#FFFFFF", frames=2)]
+    n = last - 5
+    dance = keys((5, {"scaleX": 1, "scaleY": 1, "rotation": 0}), (5 + n // 4, {"scaleX": 1.25, "scaleY": 1.2, "rotation": -10}),
+                 (5 + n // 2, {"scaleX": 1.1, "scaleY": 1.1, "rotation": 10}), (5 + 3 * n // 4, {"scaleX": 1.2, "scaleY": 1.2, "rotation": -6}),
+                 (last, {"scaleX": 1.1, "scaleY": 1.1, "rotation": 0}))
+    laughing = art.symbol("%s_MonkeyLaugh%d" % (code, i), [[shape(monkey("laugh", fur=fur, belly=belly), y=up)]])
+    pops = [shape([poly(star_points(0, 0, 12, 5), "#FFD23F", "#E09F00", 2)], x=x, y=y, frames=[at, last], alpha=0,
+                  keys=keys((at, {"alpha": 0, "scaleX": 0.2, "scaleY": 0.2}), (at + 4, {"alpha": 1, "scaleX": 1.3, "scaleY": 1.3}),
+                            (last, {"alpha": 1, "scaleX": 1, "scaleY": 1})))
+            for x, y, at in ((-60, -150, 6), (64, -60, 8), (-56, -30, 10))]
+    return art.symbol("%s_MonkeyItem%d" % (code, i), [
+        [shape(monkey("happy", fur=fur, belly=belly), y=up, frames=1),
+         shape(monkey("ready", fur=fur, belly=belly), y=up, frames=2),
+         shape(monkey("left", fur=fur, belly=belly), y=up, frames=3),
+         shape(monkey("right", fur=fur, belly=belly), y=up, frames=4),
+         inst(laughing, None, 0, -MONKEY_FEET // 2, frames=[5, last], keys=dance)],
+        warn,
+        pops,
+        bubble,
+    ], frames=last, labels={"ready": 2, "left": 3, "right": 4, "get": 5})
+
+
+def catch_game_clip(art, th):
     code = th["code"]
-    targets = []
+    oy = th["game_y"]
+    branch = [line(curve(-540, CATCH_BRANCH_Y - 14, 0, CATCH_BRANCH_Y + 22, 540, CATCH_BRANCH_Y - 10, 16), "#5E3A1A", 30),
+              line(curve(-540, CATCH_BRANCH_Y - 18, 0, CATCH_BRANCH_Y + 16, 540, CATCH_BRANCH_Y - 14, 16), "#8B5A2B", 20)]
+    branch += [ellipse(x, CATCH_BRANCH_Y - 22 + (i % 2) * 6, 22, 10, "#40C057", "#2B8A3E", 2)
+               for i, x in enumerate(range(-480, 520, 90))]
+    art.symbol(code + "_SpeedBtn", [[
+        shape([circle(0, 0, 30, "#4DABF7", "#1C6FB8", 4), poly([-14, -12, -14, 12, 2, 0], "#FFFFFF"), poly([2, -12, 2, 12, 18, 0], "#FFFFFF")]),
+    ]], buttonMode=True, mouseChildren=False)
+    hud = [
+        # between the tails of the middle monkeys, clear of the host's corners
+        shape([rrect(-80, 60 - oy, 160, 100, 24, "#000000", fill_alpha=0.35)]),
+        text("Score", -76, 64 - oy, 152, 30, size=22, color="#FFFFFF"),
+        text("0", -76, 92 - oy, 152, 60, size=48, color="#FFFFFF", name="scoreDisplay"),
+        shape([rrect(-390, 680 - oy, 780, 54, 24, "#000000", fill_alpha=0.3)]),
+        text(th["game_hint"], -380, 686 - oy, 760, 40, size=26, color="#FFFFFF"),
+        inst(code + "_SpeedBtn", "btn_speed", -440, 706 - oy),
+    ]
+    scene = [shape(jungle_background(), x=-GAME_X, y=-oy), shape(branch)]
+    return art.symbol(code + "_Game", [scene, catch_actors(art, code), hud])
+
+
+def game_clip(art, key, th):
+    """The game clip: module 6's catch game; module 7's stand-in tap game (six targets to
+    tap, the score and the clock)."""
+    code = th["code"]
     if key == "catch":
-        art.symbol(code + "_Target", [[shape(banana_bunch(), keys=keys((1, {"rotation": -6}), (20, {"rotation": 6}), (40, {"rotation": -6})))]],
-                   frames=40, buttonMode=True, mouseChildren=False)
-        spots = ((-380, 250), (-230, 180), (-70, 260), (90, 190), (250, 270), (390, 200))
-    else:
-        art.symbol(code + "_Target", [[shape(star_shape(34), keys=keys((1, {"scaleX": 0.9, "scaleY": 0.9}), (15, {"scaleX": 1.1, "scaleY": 1.1}), (30, {"scaleX": 0.9, "scaleY": 0.9})))]],
-                   frames=30, buttonMode=True, mouseChildren=False)
-        spots = ((-380, 230), (-220, 330), (-60, 210), (100, 320), (240, 220), (360, 345))
+        return catch_game_clip(art, th)
+    targets = []
+    art.symbol(code + "_Target", [[shape(star_shape(34), keys=keys((1, {"scaleX": 0.9, "scaleY": 0.9}), (15, {"scaleX": 1.1, "scaleY": 1.1}), (30, {"scaleX": 0.9, "scaleY": 0.9})))]],
+               frames=30, buttonMode=True, mouseChildren=False)
+    spots = ((-380, 230), (-220, 330), (-60, 210), (100, 320), (240, 220), (360, 345))
     for i, (x, y) in enumerate(spots):
         targets.append(inst(code + "_Target", "target_%d" % i, x, y))
     hud = [
@@ -461,13 +590,9 @@ def game_clip(art, key, th):
         text("30", 292, 28, 80, 56, size=40, color="#FFFFFF", name="timeTxt"),
         text(th["game_hint"], -300, 680, 600, 50, size=34, color="#FFFFFF"),
     ]
-    scene = [shape(background(key), x=-GAME_X)]
-    if key == "catch":
-        art.symbol(code + "_GameBoy", [[shape(boy(1.0))]])
-        scene.append(inst(code + "_GameBoy", None, 440, 640, **TRANSPARENT))
-    else:
-        scene.append(inst(code + "_MovieShadow", None, 0, 650, **TRANSPARENT))
-        scene.append(inst(code + "_MovieMonkey", None, 0, 560, **TRANSPARENT))
+    scene = [shape(background(key), x=-GAME_X),
+             inst(code + "_MovieShadow", None, 0, 650, **TRANSPARENT),
+             inst(code + "_MovieMonkey", None, 0, 560, **TRANSPARENT)]
     return art.symbol(code + "_Game", [scene, targets, hud])
 
 # ----------------------------------------------------------------------------- end clip
@@ -561,7 +686,7 @@ def build(key, theme):
          inst(how_btn, th["how_button"], 684, 684, frames=[F_TITLE, F_GAME - 1]),
          inst(howto, "howToMC", 512, 384, frames=[F_TITLE, F_GAME - 1], visible=False)],
         # game page
-        [inst(game, "mc_game", GAME_X, 0, frames=[F_GAME, F_END - 1])],
+        [inst(game, "mc_game", GAME_X, th["game_y"], frames=[F_GAME, F_END - 1])],
         # end page
         [inst(end, "mc_end", 512, 330, frames=[F_END, F_END]),
          inst(main_btn, "btmBtn", 350, 660, frames=[F_END, F_END]),

@@ -1,7 +1,10 @@
 // Module 6: the mini-game shell around the catch game.
+#include <string>
+
+#include "minigames/catch_game/catch_game.hpp"
 #include "minigames/shell/modules.hpp"
 #include "minigames/shell/shell_module.hpp"
-#include "minigames/shell/tap_game.hpp"
+#include "runtime/library.hpp"
 #include "runtime/package_abi.hpp"
 
 namespace {
@@ -9,13 +12,19 @@ namespace {
 const shell::ShellConfig& config() {
   static const shell::ShellConfig c = [] {
     auto row = shell::catchModule();
-    // Until the catch game itself is here, the shell's tap game stands in for it.
-    row.gamePage = [] { return std::make_shared<shell::TapGame>(); };
+    row.gamePage = [] { return std::make_shared<catchgame::R826006GameFrame>(); };
     return row;
   }();
   return c;
 }
 
+// The monkeys' faces and catch animations, one symbol per monkey of the row.
+constexpr int kMonkeyItems = 4;
+
 }  // namespace
 
-TAMORELO_PACKAGE_CLASSES(reg) { shell::registerShell(reg, config()); }
+TAMORELO_PACKAGE_CLASSES(reg) {
+  shell::registerShell(reg, config());
+  for (int i = 0; i < kMonkeyItems; ++i)
+    reg.bind<catchgame::MonkeyItem>("R826006_MonkeyItem" + std::to_string(i));
+}

@@ -187,7 +187,7 @@ TEST_P(StarShell, TheStarPoolGivesARecycledStarBackOnce) {
   EXPECT_EQ(ctl()->getStar(), b) << "oldest first";
 }
 
-// The tap game standing in for the games in the packages.
+// The tap game standing in for module 7's game.
 class StandInGame : public Shell {
  protected:
   void SetUp() override {
@@ -248,7 +248,7 @@ TEST_P(StandInGame, TheClockEndsTheGameAndLocksItsTargets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, StarShell, ::testing::Values(bothModules()[1]), moduleName);
-INSTANTIATE_TEST_SUITE_P(Modules, StandInGame, ::testing::ValuesIn(bothModules()), moduleName);
+INSTANTIATE_TEST_SUITE_P(Modules, StandInGame, ::testing::Values(bothModules()[1]), moduleName);
 
 }  // namespace
 }  // namespace shelltest

@@ -1,0 +1,119 @@
+#pragma once
+// Module 6's game: a boy crosses the scene from right to left beneath a row of monkeys that
+// drop on stretchy tails. Each crossing scores one and makes the monkeys faster; the game
+// ends when a dropping monkey catches the boy.
+//
+// The page drives the game clip `mc_game`: the boy "mc_boy_", the monkeys "mc_item_0",
+// "mc_item_1", ..., the score "scoreDisplay" and the unused "btn_speed". All positions are
+// in the game clip.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "minigames/shell/actor.hpp"
+#include "minigames/shell/game_frame.hpp"
+#include "runtime/clip.hpp"
+#include "runtime/time.hpp"
+
+namespace catchgame {
+
+// A monkey's face and catch animation ("mc_item"): frame 1 the idle face, "ready", "left"
+// and "right" still faces, "get" the catch animation, which stops on its last frame and
+// signals Complete.
+class MonkeyItem : public rt::Clip {
+ public:
+  MonkeyItem();
+};
+
+// The boy: walks in from the right to x 440, walks off to the left after a crossing and
+// comes in again; signals Complete when he has arrived at 440. Publishes his hit rectangle
+// "mc_hit" on the controller.
+class R826006Boy : public shell::Actor {
+ public:
+  void init() override;
+  void inStage();
+  void outStage();
+  void pause();
+  void resume();
+  void setFrame(std::string_view label);
+
+  double speed = 0;
+  double targetx = 0;
+  bool moving = false;
+  bool hasWalk() const { return walkSet_; }
+
+ private:
+  void inStageFrame();
+  bool walkSet_ = false;  // a walk has been set up (inStage or outStage)
+};
+
+// A monkey hanging on its tail: shows its "ready" face, 3000 ms later drops, bounces on its
+// tail and settles. Signals Complete when it catches the boy and Change when its catch
+// animation has ended.
+class R826006Monkey : public shell::Actor {
+ public:
+  static constexpr double kReadyMs = 3000;
+  void init() override;
+  void playDown();
+  void initDown();
+  bool checkHit() const;
+  void setFace(std::string_view label);
+  void playBack();
+  void pause();
+
+  double init_y = 0, init_h = 0, tail_y = 0;
+  double speed = 0;
+  double power = 0;
+  bool over = false;
+  std::shared_ptr<rt::Timer> monkey_timer;
+
+  rt::ClipPtr item() const { return item_.lock(); }
+  std::shared_ptr<rt::DisplayObject> tail() const { return tail_.lock(); }
+  bool dropping() const;
+
+ private:
+  void monkeytimerFun();
+  void enterFrameFun();
+  void itemCompleteFun();
+  std::weak_ptr<rt::Clip> item_;
+  std::weak_ptr<rt::DisplayObject> tail_;
+};
+
+// The catch game page.
+class R826006GameFrame : public shell::GameFrame {
+ public:
+  static constexpr double kDropMs = 3000;
+  ~R826006GameFrame() override;
+  void init() override;
+  void clear() override;
+  void GameClose() override;
+
+  void nextQue();
+  void downTimerFun();
+  void setBoyMove();
+  void stopBoyMove();
+  void stopPress();
+  void pause();
+  void setEventListen();
+  void clearEventListen();
+
+  std::vector<std::shared_ptr<R826006Monkey>> vec_monkey;
+  std::vector<std::shared_ptr<R826006Monkey>> arr_monkey;  // the shuffle bag
+  std::shared_ptr<R826006Boy> mc_boy;
+  rt::TimerId CheckdownTime = 0;
+  bool handOffPending() const { return GameFrame::handOffPending(); }
+
+ private:
+  void buildActors();
+  rt::ClipPtr boySkin() const { return mc_boy ? mc_boy->content() : nullptr; }
+  void boyCompleteFun();
+  void stageDownFun(rt::Event& e);
+  void boyMoveFun();
+  void stageUpFun();
+  void crossing();
+  void monkeyCompleteFun();
+  void monkeyChangeFun(rt::Event& e);
+  bool built_ = false;
+};
+
+}  // namespace catchgame
