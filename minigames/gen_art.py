@@ -29,7 +29,7 @@ GAME_X = 512        # the game clip's origin on the stage: the games place thing
 
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from artkit import (W, H, artwork, circle, clip, content, dpath, ellipse, generate, inst,  # noqa: E402
-                    line, poly, rect, rrect, shape, sound_files, star_points, text)
+                    line, parts, poly, rect, rrect, shape, sound_files, star_points, text)
 
 
 def curve(x0, y0, cx, cy, x1, y1, steps=12):
@@ -99,7 +99,7 @@ THEMES = {
         "how_button": "howToBtnR826007",
         "labels": {"R826007game": F_GAME},
         "end_class": "Timeline_29",
-        "game_y": 0,
+        "game_y": 330,  # the game clip's origin: the star game's places lie around the shore
         "end_frames": 55,
         "report": 51,
         "sky": ("#1B1F4B", "#3B3F8F"),
@@ -571,8 +571,10 @@ def catch_game_clip(art, th):
 
 
 def game_clip(art, key, th):
-    """The game clip: module 6's catch game; module 7's stand-in tap game (six targets to
-    tap, the score and the clock)."""
+    """The game clip: module 6's catch game, module 7's star game; the stand-in tap game
+    (six targets to tap, the score and the clock) for a game still to come."""
+    if key == "stars":
+        return star_game_clip(art, th)
     code = th["code"]
     if key == "catch":
         return catch_game_clip(art, th)
@@ -594,6 +596,103 @@ def game_clip(art, key, th):
              inst(code + "_MovieShadow", None, 0, 650, **TRANSPARENT),
              inst(code + "_MovieMonkey", None, 0, 560, **TRANSPARENT)]
     return art.symbol(code + "_Game", [scene, targets, hud])
+
+# ----------------------------------------------------------------------------- star game
+# The star game's places are in the game clip, whose origin is the middle of the shore
+# (stage 512, 330): the monkey stands on the shore at y 118, its shadow lies on the water
+# below it and dives down into the lake, where the stars shine between y 185 and 335.
+
+SHORE_Y = 120
+POWER_FRAMES = 20
+SHADOW_INK = "#07081F"
+
+
+def game_monkey(pose, frames=None, keys=None):
+    """The monkey with its feet at (0, 0), facing left (its tail on the right): one item."""
+    arms = {"stand": [ellipse(-40, -44, 9, 20, "#8B5A2B", INK, 3), ellipse(40, -44, 9, 20, "#8B5A2B", INK, 3)],
+            "run": [ellipse(-42, -52, 9, 20, "#8B5A2B", INK, 3), ellipse(38, -34, 9, 20, "#8B5A2B", INK, 3)],
+            "jump": [ellipse(-50, -128, 9, 22, "#8B5A2B", INK, 3), ellipse(50, -128, 9, 22, "#8B5A2B", INK, 3)]}[pose]
+    legs = [ellipse(-14, -8, 11, 9, "#6E4420", INK, 3), ellipse(14, -8, 11, 9, "#6E4420", INK, 3)]
+    tl = [line(curve(24, -24, 78, -30, 60, -86, 10), INK, 9), line(curve(24, -24, 78, -30, 60, -86, 10), "#8B5A2B", 5)]
+    body = monkey("ready" if pose == "jump" else "happy")
+    return [shape(tl + legs + arms, frames=frames, keys=keys), shape(body, y=-96, frames=frames, keys=None if keys is None else
+            [dict(k, y=k["y"] - 96) for k in keys])]
+
+
+def shadow_shape(pose):
+    """The monkey's shadow on the water: its silhouette upside down, feet at (0, 0). The game
+    catches stars with exactly this shape."""
+    a = dict(fill_alpha=0.8)
+    if pose == "jump":  # diving: stretched, arms reaching down
+        return [parts([ellipse(0, 30, 36, 30), circle(0, 76, 28), ellipse(-44, 70, 11, 28), ellipse(44, 70, 11, 28)],
+                      SHADOW_INK, "#4C5AB0", 2, **a)]
+    lean = 6 if pose == "run" else 0
+    return [parts([ellipse(lean, 20, 38, 22), circle(lean * 2, 46, 22), ellipse(-38 + lean, 26, 9, 14),
+                   ellipse(38 + lean, 26, 9, 14)], SHADOW_INK, "#4C5AB0", 2, **a)]
+
+
+def lake_scene(gy):
+    """The night: sky, moon and hills above the shore, the lake below with the sky in it."""
+    top = -gy
+    p = [rect(-GAME_X, top, W, SHORE_Y - top, "#1B1F4B"), rect(-GAME_X, top + 220, W, SHORE_Y - top - 220, "#262B6E")]
+    p += moon(300, top + 150, 44)
+    for x, y, r in ((-430, 40, 3), (-300, 110, 2), (-180, 30, 3), (-60, 130, 2), (60, 60, 3), (170, 20, 2),
+                    (420, 90, 3), (-380, 190, 2), (120, 200, 2), (460, 210, 2)):
+        p.append(circle(x, top + y, r, "#FFFFFF", fill_alpha=0.85))
+    p += [dpath("M -512 %d Q -300 %d -120 %d Q 80 %d 260 %d Q 400 %d 512 %d L 512 %d L -512 %d Z"
+                % (SHORE_Y - 40, SHORE_Y - 110, SHORE_Y - 50, SHORE_Y - 10, SHORE_Y - 70, SHORE_Y - 100, SHORE_Y - 50, SHORE_Y, SHORE_Y),
+                "#2C2A5A")]
+    for x in (-400, -230, 330, 440):
+        p += [poly([x - 26, SHORE_Y - 30, x, SHORE_Y - 120, x + 26, SHORE_Y - 30], "#1A1840"),
+              rect(x - 4, SHORE_Y - 32, 8, 28, "#1A1840")]
+    p += [rect(-GAME_X, SHORE_Y - 8, W, 14, "#3D3A7A"),
+          rect(-GAME_X, SHORE_Y + 6, W, H - gy - SHORE_Y - 6, "#121646"),
+          rect(-GAME_X, SHORE_Y + 6, W, 60, "#1A2060")]
+    for i, y in enumerate((170, 240, 320, 400)):
+        p.append(line([-470 + i * 40, y, -300 + i * 40, y], "#3B4A9A", 3, stroke_alpha=0.6))
+        p.append(line([150 - i * 30, y + 20, 320 - i * 30, y + 20], "#3B4A9A", 3, stroke_alpha=0.6))
+    p += [ellipse(300, SHORE_Y + 70, 40, 10, "#FFF3B0", fill_alpha=0.25)]  # the moon in the water
+    return p
+
+
+def star_game_clip(art, th):
+    """The star game's clip: the night lake, the monkey ("mc_monkey") and its shadow
+    ("mc_shadow"), the power meter ("mc_power"), the score and the clock."""
+    code = th["code"]
+    gy = th["game_y"]
+    labels = {"stand": 1, "run": 2, "jump": 3}
+    art.symbol(code + "_MonkeyRun", [game_monkey("run", keys=keys((1, {"y": 0}), (4, {"y": -8}), (8, {"y": 0})))], frames=8)
+    art.symbol(code + "_GameMonkey", [
+        game_monkey("stand", frames=1) + [inst(code + "_MonkeyRun", None, 0, 0, frames=2)] + game_monkey("jump", frames=3),
+    ], frames=3, labels=labels)
+    art.symbol(code + "_GameShadow", [[shape(shadow_shape(p), frames=f) for p, f in labels.items()]],
+               frames=3, labels=labels)
+    # The meter: a bar that fills from the bottom, green to red, over its frames.
+    bar = []
+    for f in range(1, POWER_FRAMES + 1):
+        h = 120 * f / POWER_FRAMES
+        col = "#69DB7C" if f < POWER_FRAMES * 0.5 else ("#FFD43B" if f < POWER_FRAMES * 0.85 else "#FF6B6B")
+        bar.append(shape([rect(14, -h - 6, 22, h, col)], frames=f))
+    art.symbol(code + "_PowerBar", [
+        [shape([rrect(8, -132, 34, 132, 12, "#FFFFFF", INK, 4)])],
+        bar,
+        [shape([line([8, -66, 18, -66], INK, 3), line([8, -36, 18, -36], INK, 3), line([8, -96, 18, -96], INK, 3)])],
+    ], frames=POWER_FRAMES)
+    hud = [
+        shape([rrect(-330, 20 - gy, 210, 70, 22, "#000000", fill_alpha=0.35), rrect(230, 20 - gy, 150, 70, 22, "#000000", fill_alpha=0.35)]),
+        shape(star_shape(20), x=-300, y=55 - gy),
+        text("0", -270, 28 - gy, 130, 56, size=42, color="#FFFFFF", name="scoreDisplay", mouseEnabled=False),
+        shape([circle(266, 55 - gy, 20, "#FFFFFF", INK, 3), line([266, 55 - gy, 266, 42 - gy], INK, 3), line([266, 55 - gy, 276, 60 - gy], INK, 3)]),
+        text("60", 292, 28 - gy, 80, 56, size=40, color="#FFFFFF", name="timeTxt", mouseEnabled=False),
+        text(th["game_hint"], -300, 400, 600, 34, size=26, color="#C5CCFF", mouseEnabled=False),
+    ]
+    return art.symbol(code + "_Game", [
+        [shape(lake_scene(gy), mouseEnabled=False)],
+        [inst(code + "_GameMonkey", "mc_monkey", 0, SHORE_Y - 2),
+         inst(code + "_GameShadow", "mc_shadow", 0, SHORE_Y + 8, mouseEnabled=False, mouseChildren=False),
+         inst(code + "_PowerBar", "mc_power", 60, SHORE_Y - 100, **TRANSPARENT)],
+        hud,
+    ])
 
 # ----------------------------------------------------------------------------- end clip
 
@@ -705,9 +804,15 @@ def build(key, theme):
     ], frames=5, labels={"game1": 2})
 
     if key == "stars":
+        # frame 1 twinkles by itself; frame 2 flies to the left, its trail behind it (the
+        # game mirrors the ones that fly to the right)
+        art.symbol(code + "_Twinkle", [[
+            shape([circle(0, 0, 30, "#FFF3B0", fill_alpha=0.35)] + star_shape(24),
+                  keys=keys((1, {"scaleX": 0.9, "scaleY": 0.9, "rotation": -6}), (10, {"scaleX": 1.1, "scaleY": 1.1, "rotation": 6}),
+                            (20, {"scaleX": 0.9, "scaleY": 0.9, "rotation": -6})))]], frames=20)
         art.symbol(code + "_star", [[
-            shape([circle(0, 0, 30, "#FFF3B0", fill_alpha=0.35)] + star_shape(24), frames=1),
-            shape([poly([-70, -8, -10, -12, -10, 12, -70, 8], "#FFF3B0", fill_alpha=0.5)] + star_shape(24, "#FFFFFF", "#FFD23F"), frames=2),
+            inst(code + "_Twinkle", None, 0, 0, frames=1),
+            shape([poly([10, -12, 90, -4, 90, 4, 10, 12], "#FFF3B0", fill_alpha=0.5)] + star_shape(24, "#FFFFFF", "#FFD23F"), frames=2),
         ]], frames=2)
 
     return artwork(code + "_Root", art.symbols, module_sounds(ct, code))

@@ -1,7 +1,7 @@
 // Module 7: the mini-game shell around the star game.
 #include "minigames/shell/modules.hpp"
 #include "minigames/shell/shell_module.hpp"
-#include "minigames/shell/tap_game.hpp"
+#include "minigames/stars/star_game.hpp"
 #include "runtime/package_abi.hpp"
 
 namespace {
@@ -9,8 +9,8 @@ namespace {
 const shell::ShellConfig& config() {
   static const shell::ShellConfig c = [] {
     auto row = shell::starModule();
-    // Until the star game itself is here, the shell's tap game stands in for it.
-    row.gamePage = [] { return std::make_shared<shell::TapGame>(); };
+    row.gamePage = [] { return std::make_shared<stars::R826007GameFrame>(); };
+    row.star = [] { return std::make_shared<stars::R826007Star>(); };
     return row;
   }();
   return c;

@@ -1,5 +1,5 @@
 // Modules 6 and 7 as the host sees them: the contract, the end clip's report, leaving at any
-// moment, the artwork's names, the star pool, and the tap game that stands in for the games.
+// moment, the artwork's names and the star pool.
 #include "tests/minigames/shell_fixture.hpp"
 
 namespace shelltest {
@@ -187,68 +187,7 @@ TEST_P(StarShell, TheStarPoolGivesARecycledStarBackOnce) {
   EXPECT_EQ(ctl()->getStar(), b) << "oldest first";
 }
 
-// The tap game standing in for module 7's game.
-class StandInGame : public Shell {
- protected:
-  void SetUp() override {
-    Shell::SetUp();
-    ctl()->setGamePage(ctl()->config().gamePage);
-    toTitle();
-    tap(row().startButton);
-    ASSERT_TRUE(page());
-    gameClip = clip("mc_game");
-    ASSERT_TRUE(gameClip);
-  }
-  rt::ClipPtr target(int i) { return gameClip->child<rt::Clip>("target_" + std::to_string(i)); }
-  std::string score() { return gameClip->child<rt::TextField>("scoreDisplay")->text(); }
-  std::string clock() { return gameClip->child<rt::TextField>("timeTxt")->text(); }
-  rt::ClipPtr gameClip;
-};
-
-TEST_P(StandInGame, TappingEveryTargetEndsTheGameWithTheirCount) {
-  EXPECT_EQ(page()->className(), row().pageClass[2]);
-  EXPECT_EQ(score(), "0");
-  EXPECT_EQ(clock(), "30");
-  EXPECT_TRUE(playing(row().music));
-  int n = 0;
-  while (target(n)) ++n;
-  ASSERT_GE(n, 3);
-  for (int i = 0; i < n; ++i) {
-    h.tap(*target(i));
-    EXPECT_FALSE(target(i)->visible());
-    EXPECT_EQ(score(), std::to_string(i + 1));
-  }
-  EXPECT_TRUE(playing("s_right"));
-  h.advance(shell::GameFrame::kHandOffMs - 50);
-  EXPECT_EQ(ctl()->currentFrame(), MV_4::kGameFrame);
-  h.advance(50);
-  EXPECT_EQ(ctl()->currentFrame(), MV_4::kEndFrame);
-  EXPECT_EQ(ctl()->findAs<rt::TextField>("mc_end.txt_info")->text(), std::to_string(n));
-}
-
-TEST_P(StandInGame, TheClockEndsTheGameAndLocksItsTargets) {
-  h.tap(*target(0));
-  h.tap(*target(2));
-  h.advance(29000);
-  EXPECT_EQ(clock(), "1");
-  h.advance(1000);
-  EXPECT_EQ(clock(), "0");
-  EXPECT_TRUE(playing("s_out"));
-  h.tap(*target(1));
-  EXPECT_TRUE(target(1)->visible()) << "locked after the end";
-  h.advance(shell::GameFrame::kHandOffMs);
-  ASSERT_EQ(ctl()->currentFrame(), MV_4::kEndFrame);
-  EXPECT_EQ(ctl()->findAs<rt::TextField>("mc_end.txt_info")->text(), "2");
-  // Replay starts it afresh.
-  tap("replayBtn");
-  gameClip = clip("mc_game");
-  EXPECT_EQ(score(), "0");
-  EXPECT_EQ(clock(), "30");
-  EXPECT_TRUE(target(0)->visible());
-}
-
 INSTANTIATE_TEST_SUITE_P(Modules, StarShell, ::testing::Values(bothModules()[1]), moduleName);
-INSTANTIATE_TEST_SUITE_P(Modules, StandInGame, ::testing::Values(bothModules()[1]), moduleName);
 
 }  // namespace
 }  // namespace shelltest
