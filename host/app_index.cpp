@@ -2,8 +2,6 @@
 
 #include <sstream>
 
-#include "platform/app_descriptor.hpp"
-#include "platform/settings.hpp"
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 
@@ -79,8 +77,9 @@ void AppIndex::setup() {
   stop();
 
   // The application identifier goes with the promotional-picture request.
-  Ad_code = platform::readAppId(rt::Runtime::current().options().appDir);
-  Ad_server = platform::settings().adServer;
+  const auto& opts = rt::Runtime::current().options();
+  Ad_code = opts.appId;
+  Ad_server = opts.adServer;
   Ad_file = "/Adimg.php?code=";
 
   // Named after their symbols so that play scripts can reach them.

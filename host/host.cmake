@@ -11,8 +11,6 @@ tamorelo_add_package(NAME host DEST .
     ${CMAKE_CURRENT_SOURCE_DIR}/promo.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/clips.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/package.cpp)
-# The app identifier (platform::readAppId) and the settings, shared with the binary.
-target_link_libraries(pkg_host PRIVATE tamorelo_settings)
 
 tamorelo_add_package(NAME Opening_mc DEST common
   ARTWORK ${CMAKE_CURRENT_SOURCE_DIR}/opening/opening.json

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/app_descriptor.hpp"
 #include "platform/package_source.hpp"
 #include "platform/posix_files.hpp"
 #include "runtime/loader.hpp"
@@ -53,6 +54,9 @@ rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> 
   opts.appDir = s.assetsDir;
   opts.dataDir = dataDir;
   opts.seed = seed;
+  opts.appId = readAppId(s.assetsDir);
+  opts.adServer = s.adServer;
+  opts.adProbe = s.adProbe;
   return opts;
 }
 

@@ -18,16 +18,17 @@ std::string findAppDir(const std::string& binDir, const std::string& rootPackage
 // $XDG_DATA_HOME/tamorelo, else ~/.local/share/tamorelo, else ./tamorelo-data.
 std::string defaultDataDir();
 
-// Opens `path` (relative to the app folder) with the runtime's package source, registers
-// it, and makes its root symbol's instance the stage's first child, frame-1 scripts run
-// once it is on the stage. nullptr and `error` when it cannot.
 // Runtime options for the app's folder, data folder and seed of `s`, packages opened from
-// the app folder, with the given clock, mixer and services.
+// the app folder, the app descriptor's identifier and the settings app code reads, with the
+// given clock, mixer and services.
 rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> clock,
                                   std::shared_ptr<rt::Mixer> mixer,
                                   std::shared_ptr<rt::AppServices> services,
                                   const std::string& dataDir, uint64_t seed);
 
+// Opens `path` (relative to the app folder) with the runtime's package source, registers
+// it, and makes its root symbol's instance the stage's first child, frame-1 scripts run
+// once it is on the stage. nullptr and `error` when it cannot.
 std::shared_ptr<rt::Clip> loadRootPackage(rt::Runtime& rt, const std::string& path,
                                           std::string& error);
 

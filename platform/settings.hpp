@@ -1,7 +1,6 @@
 #pragma once
 // The app's settings, filled once from the command line (with environment fallbacks) before
-// anything loads. Lives in a shared library so the host package, opened with dlopen, reads
-// the same copy as the binary.
+// anything loads. App code sees the ones it needs through the runtime's options.
 #include <cstdint>
 #include <string>
 
@@ -20,9 +19,5 @@ struct Settings {
   std::string adProbe;   // address the network monitor probes
   std::string root = "host.so";  // package whose root instance is the main timeline
 };
-
-// The settings in force; defaults until the binary sets them.
-const Settings& settings();
-void setSettings(Settings s);
 
 }  // namespace platform

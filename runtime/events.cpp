@@ -1,21 +1,16 @@
 #include "runtime/events.hpp"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "runtime/log.hpp"
 
 namespace rt {
 
 namespace {
+// Orders listeners by when they were attached; nothing else depends on it.
 uint64_t nextSeq() {
   static uint64_t seq = 0;
   return ++seq;
-}
-// Dispatchers that hold per-frame listeners; raw pointers, removed in the destructor.
-std::unordered_set<EventDispatcher*>& frameOwners() {
-  static std::unordered_set<EventDispatcher*> owners;
-  return owners;
 }
 }  // namespace
 
@@ -29,7 +24,7 @@ const char* evName(Ev e) {
   return i < sizeof(names) / sizeof(names[0]) ? names[i] : "?";
 }
 
-EventDispatcher::~EventDispatcher() { frameOwners().erase(this); }
+EventDispatcher::~EventDispatcher() = default;
 
 void EventDispatcher::on(Ev type, std::string_view slot, Listener fn) {
   attach(type, slot, {}, false, std::move(fn));
@@ -53,7 +48,6 @@ void EventDispatcher::attach(Ev type, std::string_view slot, std::weak_ptr<const
     }
   }
   slots_.push_back({type, std::string(slot), std::move(f), nextSeq(), std::move(owner), bound});
-  if (type == Ev::EnterFrame) frameOwners().insert(this);
 }
 
 bool EventDispatcher::call(uint64_t seq, Event& e) {
@@ -111,25 +105,12 @@ void EventDispatcher::emit(Ev type) {
   emit(e);
 }
 
-std::vector<EventDispatcher::FrameListener> EventDispatcher::enterFrameListeners() {
-  std::vector<FrameListener> out;
-  auto& owners = frameOwners();
-  for (auto it = owners.begin(); it != owners.end();) {
-    EventDispatcher* d = *it;
-    bool any = false;
-    auto w = d->weak_from_this();
-    // Per-frame listeners whose owner died are dropped here, since nothing calls them.
-    std::erase_if(d->slots_, [](const Slot& s) { return s.type == Ev::EnterFrame && !s.live(); });
-    for (auto& s : d->slots_) {
-      if (s.type != Ev::EnterFrame) continue;
-      any = true;
-      if (!w.expired()) out.push_back({w, s.name, s.seq});
-    }
-    it = any ? std::next(it) : owners.erase(it);
-  }
-  std::sort(out.begin(), out.end(),
-            [](const FrameListener& a, const FrameListener& b) { return a.seq < b.seq; });
-  return out;
+void EventDispatcher::collectEnterFrame(std::vector<FrameSlot>& out) {
+  std::erase_if(slots_, [](const Slot& s) { return s.type == Ev::EnterFrame && !s.live(); });
+  auto w = weak_from_this();
+  if (w.expired()) return;
+  for (auto& s : slots_)
+    if (s.type == Ev::EnterFrame) out.push_back({w, s.name, s.seq});
 }
 
 bool EventDispatcher::callEnterFrame(std::string_view slot, uint64_t seq) {

@@ -152,13 +152,15 @@ class EventDispatcher : public std::enable_shared_from_this<EventDispatcher> {
     return std::dynamic_pointer_cast<T>(shared_from_this());
   }
 
-  // Per-frame listeners of all dispatchers in the order they were attached: used by the tick.
-  struct FrameListener {
+  // For the tick, which finds per-frame listeners on its own stage: appends this object's,
+  // dropping those whose owner died (nothing else would).
+  struct FrameSlot {
     std::weak_ptr<EventDispatcher> owner;
     std::string slot;
     uint64_t seq;
   };
-  static std::vector<FrameListener> enterFrameListeners();
+  void collectEnterFrame(std::vector<FrameSlot>& out);
+  // Runs the per-frame listener `slot` numbered `seq`; false when it is gone.
   bool callEnterFrame(std::string_view slot, uint64_t seq);
 
  private:

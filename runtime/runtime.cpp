@@ -9,6 +9,21 @@ namespace rt {
 
 namespace {
 Runtime* g_current = nullptr;
+// The runtimes alive, oldest first: when the current one goes, the newest left takes over.
+std::vector<Runtime*> g_live;
+
+// While a runtime runs its loop it is the current one, whichever was made last: the
+// callbacks it runs reach it through the shorthands.
+class CurrentWhile {
+ public:
+  explicit CurrentWhile(Runtime* r) : previous_(g_current) { g_current = r; }
+  ~CurrentWhile() { g_current = previous_; }
+  CurrentWhile(const CurrentWhile&) = delete;
+  CurrentWhile& operator=(const CurrentWhile&) = delete;
+
+ private:
+  Runtime* previous_;
+};
 
 RuntimeOptions withDefaults(RuntimeOptions o) {
   if (!o.clock) o.clock = std::make_shared<VirtualClock>();
@@ -16,6 +31,12 @@ RuntimeOptions withDefaults(RuntimeOptions o) {
   if (!o.services) o.services = std::make_shared<HeadlessServices>();
   if (!o.files) o.files = noFiles();
   return o;
+}
+
+void collectFrameListeners(DisplayObject& o, std::vector<EventDispatcher::FrameSlot>& out) {
+  o.collectEnterFrame(out);
+  if (o.isContainer())
+    for (auto& k : static_cast<Container&>(o).children()) collectFrameListeners(*k, out);
 }
 
 void advanceTree(Container& c, uint64_t tick, std::vector<Clip::Entry>& out) {
@@ -75,13 +96,14 @@ Runtime::Runtime(RuntimeOptions opts)
       timers_(*opts_.clock),
       sounds_(opts_.mixer),
       random_(opts_.seed) {
-  previous_ = g_current;
+  g_live.push_back(this);
   g_current = this;
   stage_ = std::make_shared<Stage>(opts_.stageWidth, opts_.stageHeight);
   app_ = std::make_shared<App>(opts_.services);
 }
 
 Runtime::~Runtime() {
+  Runtime* was = g_current;
   g_current = this;
   // Tear the tree down while this runtime is still current: destructors may reach it.
   stage_->removeChildren();
@@ -91,7 +113,8 @@ Runtime::~Runtime() {
   timers_.clearAll();
   stage_.reset();
   app_.reset();
-  g_current = previous_;
+  std::erase(g_live, this);
+  g_current = was != this ? was : g_live.empty() ? nullptr : g_live.back();
 }
 
 Runtime& Runtime::current() {
@@ -107,6 +130,7 @@ Runtime* Runtime::currentOrNull() { return g_current; }
 void Runtime::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 
 void Runtime::runPosted() {
+  CurrentWhile current(this);
   // Tasks posted while running wait for the next turn.
   size_t n = posted_.size();
   for (size_t i = 0; i < n && !posted_.empty(); ++i) {
@@ -117,6 +141,7 @@ void Runtime::runPosted() {
 }
 
 void Runtime::advanceTo(double t) {
+  CurrentWhile current(this);
   if (!virtual_) {
     pump();
     return;
@@ -149,6 +174,7 @@ void Runtime::advanceFrames(int n) {
 }
 
 void Runtime::pump() {
+  CurrentWhile current(this);
   double t = now();
   runPosted();
   sounds_.update(t);
@@ -164,6 +190,7 @@ void Runtime::pump() {
 }
 
 void Runtime::tick() {
+  CurrentWhile current(this);
   ++tick_;
   std::vector<Clip::Entry> entries;
   advanceTree(*stage_, tick_, entries);
@@ -171,10 +198,16 @@ void Runtime::tick() {
     auto c = e.clip.lock();
     if (c && c->onStage()) c->runEntry(e);
   }
-  for (auto& fl : EventDispatcher::enterFrameListeners()) {
+  // Per-frame listeners are found on this stage, not kept anywhere else: only objects on
+  // it get them, and another runtime's objects are never this one's business.
+  std::vector<EventDispatcher::FrameSlot> listeners;
+  collectFrameListeners(*stage_, listeners);
+  std::sort(listeners.begin(), listeners.end(),
+            [](const auto& a, const auto& b) { return a.seq < b.seq; });
+  for (auto& fl : listeners) {
     auto o = fl.owner.lock();
     auto* d = dynamic_cast<DisplayObject*>(o.get());
-    if (!d || !d->onStage()) continue;
+    if (!d || d->stage() != stage_.get()) continue;
     o->callEnterFrame(fl.slot, fl.seq);
   }
   tweens_.update(now());

@@ -71,6 +71,11 @@ struct RuntimeOptions {
   std::string appDir = ".";                 // where assets/ and common/ lie
   std::string dataDir = ".";                // where the stores lie
   uint64_t seed = 1;
+  // What the app reads from its surroundings, given by whoever starts the runtime (the
+  // platform: the app descriptor and the settings), so app code never reaches for them.
+  std::string appId;     // the application identifier ("" when unknown)
+  std::string adServer;  // promotional-picture server ("" when none)
+  std::string adProbe;   // address the network monitor probes
   double stageWidth = 1024, stageHeight = 768;
 };
 
@@ -111,7 +116,7 @@ class Runtime {
   // Real clock: catch up with now (at most a few frames late, then skips).
   void pump();
   // One displayed frame: playing clips advance, then frame scripts, then per-frame
-  // callbacks, then tweens.
+  // callbacks of the objects on this runtime's stage (in the order attached), then tweens.
   void tick();
   uint64_t frames() const { return tick_; }
   double nextFrameDue() const { return frameTime(tick_ + tickBase_ + 1); }
@@ -133,7 +138,6 @@ class Runtime {
   std::deque<std::function<void()>> posted_;
   uint64_t tick_ = 0;
   uint64_t tickBase_ = 0;  // real clock: frames skipped while late
-  Runtime* previous_ = nullptr;
 };
 
 // Shorthands.

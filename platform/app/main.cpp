@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  platform::setSettings(s);
   platform::installImageDecoder();
   if (monkey > 0) return platform::runMonkey(s, monkey, s.seed, std::cout, std::cerr);
   if (s.headless) return platform::runHeadless(s, std::cout, std::cerr);

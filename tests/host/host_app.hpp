@@ -10,6 +10,7 @@
 
 #include "contract/module_contract.hpp"
 #include "host/control.hpp"
+#include "platform/app_descriptor.hpp"
 #include "platform/posix_files.hpp"
 #include "runtime/store.hpp"
 #include "tests/support/harness.hpp"
@@ -149,6 +150,7 @@ class HostApp {
     o.seed = s.seed;
     o.appDir = s.appDir;
     o.files = s.files;
+    o.appId = platform::readAppId(s.appDir);  // as the platform gives it the app
     return o;
   }
 };

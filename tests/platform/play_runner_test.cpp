@@ -252,7 +252,7 @@ TEST_F(PlayRunner, BackQuitsUnlessAListenerSuppressesIt) {
   runner_.reset();
   root_.reset();
   h_.reset();  // one runtime at a time
-  h_ = std::make_unique<rt::test::Harness>(rt::test::Harness::Options{1, TAMORELO_APP_DIR, dir.string(), nullptr});
+  h_ = std::make_unique<rt::test::Harness>(rt::test::Harness::Options{1, TAMORELO_APP_DIR, dir.string(), nullptr, ""});
   runner_ = std::make_unique<Runner>(h_->runtime(), h_->mixer(), h_->services(), Runner::Options{});
   root_ = platform::loadRootPackage(h_->runtime(), kPkg, err);
   ASSERT_TRUE(root_) << err;

@@ -49,6 +49,7 @@ Harness::Harness(Options o) : log_(std::make_unique<LogCapture>()) {
   ro.appDir = o.appDir;
   ro.dataDir = dataDir_;
   ro.seed = o.seed;
+  ro.appId = o.appId;
   rt_ = std::make_unique<Runtime>(std::move(ro));
 }
 

@@ -16,6 +16,7 @@ class Harness {
     std::string appDir = TAMORELO_APP_DIR;  // where assets/ and common/ lie (the build's)
     std::string dataDir;                    // default: a fresh temporary folder
     std::shared_ptr<Files> files;           // default: the real ones
+    std::string appId;                      // the runtime's application identifier
   };
   Harness();
   explicit Harness(Options o);

@@ -1,7 +1,6 @@
 // A small stand-in for the host, for the platform tests: a button that counts taps,
 // changes the background and chimes; a row of cells for path look-ups; a draggable ball;
 // quit and link buttons; Back suppressed when the store says so; a module slot.
-#include "platform/settings.hpp"
 #include "runtime/loader.hpp"
 #include "runtime/package_abi.hpp"
 #include "runtime/random.hpp"
@@ -36,7 +35,7 @@ class PlatformHost : public rt::Clip {
 
   void setUp() {
     stop();
-    adServer_ = platform::settings().adServer;
+    adServer_ = rt::Runtime::current().options().adServer;
     dice_ = rt::random();
     store_ = rt::Store::open("PlatformTest");
     guard_ = store_ && store_->getInt("guard").value_or(0) == 1;
