@@ -71,16 +71,8 @@ std::shared_ptr<rt::Clip> loadRootPackage(rt::Runtime& rt, const std::string& pa
   auto pkg = source ? source->openRoot(rt::requestPath(path), error)
                     : rt.packages()->open(rt::requestPath(path), error);
   if (!pkg) return nullptr;
-  if (!pkg->defs || pkg->defs->root.empty()) {
-    error = path + ": the package names no root symbol";
-    return nullptr;
-  }
-  rt.registerPackage(*pkg);
-  auto root = rt.library().instantiate(pkg->defs->root);
-  if (!root) {
-    error = path + ": its root symbol \"" + pkg->defs->root + "\" is not in the library";
-    return nullptr;
-  }
+  auto root = rt::instantiateMainTimeline(rt, *pkg, error);
+  if (!root) return nullptr;
   // On the stage before its frame-1 scripts run: the host's set-up reaches for the stage.
   rt.stage().addChildAt(root, 0);
   root->runInitialScripts();

@@ -36,15 +36,26 @@ void stopTimelines(DisplayObject& o) {
 
 Loader::~Loader() = default;
 
+std::shared_ptr<Clip> instantiateMainTimeline(Runtime& rt, const Package& pkg,
+                                              std::string& error) {
+  if (!pkg.defs || pkg.defs->root.empty()) {
+    error = pkg.path + ": the package names no main timeline";
+    return nullptr;
+  }
+  rt.registerPackage(pkg);
+  auto root = rt.library().instantiate(pkg.defs->root);
+  if (!root)
+    error = pkg.path + ": its main timeline \"" + pkg.defs->root + "\" is not in the library";
+  return root;
+}
+
 void Loader::load(const std::string& request) {
   if (content_) unloadAndStop();
   uint64_t ticket = ++tickets_;
   pending_ = ticket;
-  std::string path = requestPath(request);
-  std::weak_ptr<EventDispatcher> w = weak_from_this();
-  Runtime::current().post([w, ticket, path] {
-    if (auto self = w.lock()) static_cast<Loader*>(self.get())->finish(ticket, path);
-  });
+  Runtime::current().post(bound(*this, [ticket, path = requestPath(request)](Loader& l) {
+    l.finish(ticket, path);
+  }));
 }
 
 void Loader::finish(uint64_t ticket, const std::string& path) {
@@ -53,19 +64,13 @@ void Loader::finish(uint64_t ticket, const std::string& path) {
   auto& rtm = Runtime::current();
   std::string error;
   std::shared_ptr<const Package> pkg;
-  if (!isSafeRelativePath(path)) {
+  if (!isSafeRelativePath(path))
     error = "refused: \"" + path + "\" is not a path inside the app folder";
-  } else if (!rtm.packages()) {
+  else if (!rtm.packages())
     error = "no package source";
-  } else {
+  else
     pkg = rtm.packages()->open(path, error);
-  }
-  std::shared_ptr<Clip> root;
-  if (pkg) {
-    rtm.registerPackage(*pkg);
-    root = rtm.library().instantiate(pkg->defs->root);
-    if (!root) error = path + ": the package has no main timeline";
-  }
+  auto root = pkg ? instantiateMainTimeline(rtm, *pkg, error) : nullptr;
   if (!root) {
     logWarn("load failed: " + error);
     Event e;

@@ -31,6 +31,14 @@ std::string requestPath(std::string_view request);
 // A request path may only name a file under the app folder: relative, no "..", no "\0".
 bool isSafeRelativePath(std::string_view path);
 
+class Runtime;
+
+// Registers an opened package's symbols and classes and makes an instance of its main
+// timeline, whose frame-1 scripts are left to the caller (once it is placed). nullptr and
+// `error` when the package has none.
+std::shared_ptr<Clip> instantiateMainTimeline(Runtime& rt, const Package& pkg,
+                                              std::string& error);
+
 class Loader : public Container {
  public:
   ~Loader() override;

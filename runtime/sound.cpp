@@ -36,26 +36,47 @@ std::shared_ptr<const SoundData> silentData(std::string name) {
 
 }  // namespace
 
-std::shared_ptr<SoundData> SoundData::fromBytes(std::string name, std::string package,
-                                                const uint8_t* bytes, size_t size, bool copy) {
-  auto d = std::make_shared<SoundData>();
-  d->name = std::move(name);
-  d->package = std::move(package);
+namespace {
+
+// Both ways of making sound data end here: probed, and a log line when unreadable.
+std::shared_ptr<SoundData> probed(std::shared_ptr<SoundData> d) {
   d->id = nextSoundId();
-  if (bytes && size > 0) {
-    if (copy) {
-      d->owned.assign(bytes, bytes + size);
-      d->bytes = d->owned.data();
-    } else {
-      d->bytes = bytes;
-    }
-    d->size = size;
-  }
+  if (d->size == 0) d->bytes = nullptr;
   probeInto(*d);
   if (!d->valid)
     logWarn("sound " + d->name + (d->package.empty() ? "" : " (" + d->package + ")") +
             ": not a readable WAV, Ogg Vorbis or MP3; it will play nothing");
   return d;
+}
+
+}  // namespace
+
+std::shared_ptr<SoundData> SoundData::fromBytes(std::string name, std::string package,
+                                                const uint8_t* bytes, size_t size, bool copy) {
+  if (copy) {
+    std::vector<uint8_t> owned;
+    if (bytes && size > 0) owned.assign(bytes, bytes + size);
+    return fromBytes(std::move(name), std::move(package), std::move(owned));
+  }
+  auto d = std::make_shared<SoundData>();
+  d->name = std::move(name);
+  d->package = std::move(package);
+  if (bytes && size > 0) {
+    d->bytes = bytes;
+    d->size = size;
+  }
+  return probed(std::move(d));
+}
+
+std::shared_ptr<SoundData> SoundData::fromBytes(std::string name, std::string package,
+                                                std::vector<uint8_t> owned) {
+  auto d = std::make_shared<SoundData>();
+  d->name = std::move(name);
+  d->package = std::move(package);
+  d->owned = std::move(owned);
+  d->bytes = d->owned.data();
+  d->size = d->owned.size();
+  return probed(std::move(d));
 }
 
 // ---------------------------------------------------------------------------- channel
@@ -127,16 +148,7 @@ std::shared_ptr<Sound> Sound::fromFile(std::string_view path) {
     logWarn("sound file " + p + ": " + why + "; it will play nothing");
     return std::make_shared<Sound>(silentData(p));
   }
-  auto d = std::make_shared<SoundData>();
-  d->name = p;
-  d->id = nextSoundId();
-  d->owned = std::move(bytes);
-  d->bytes = d->owned.empty() ? nullptr : d->owned.data();
-  d->size = d->owned.size();
-  probeInto(*d);
-  if (!d->valid)
-    logWarn("sound file " + p + ": not a readable WAV, Ogg Vorbis or MP3; it will play nothing");
-  return std::make_shared<Sound>(std::move(d));
+  return std::make_shared<Sound>(SoundData::fromBytes(p, "", std::move(bytes)));
 }
 
 const std::string& Sound::name() const {
@@ -153,12 +165,10 @@ std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, SoundTransf
 // ---------------------------------------------------------------------------- system
 
 SoundSystem::~SoundSystem() {
-  for (auto& [v, weak] : channels_) {
-    if (auto c = weak.lock()) {
-      c->lastPosition_ = mixer_->position(v);
-      c->voice_ = -1;
-      c->system_ = nullptr;
-    }
+  for (auto& [v, c] : channels_) {
+    c->lastPosition_ = mixer_->position(v);
+    c->voice_ = -1;
+    c->system_ = nullptr;
     mixer_->stop(v);
   }
 }
@@ -170,48 +180,43 @@ std::shared_ptr<SoundChannel> SoundSystem::start(const std::shared_ptr<const Sou
   if (v < 0) return c;  // inert: never completes
   c->system_ = this;
   channels_[v] = c;
-  held_[v] = c;
   return c;
 }
 
 void SoundSystem::stopAll() {
-  // Stopping changes the maps; work on a copy that keeps the channels alive meanwhile.
+  // Stopping changes the map; work on a copy that keeps the channels alive meanwhile.
   std::vector<std::shared_ptr<SoundChannel>> all;
-  for (auto& [v, weak] : channels_)
-    if (auto c = weak.lock()) all.push_back(std::move(c));
+  for (auto& [v, c] : channels_) all.push_back(c);
   for (auto& c : all) c->stop();
-  // Voices whose channels are gone (none should be) are silenced too.
-  for (auto& [v, weak] : channels_) mixer_->stop(v);
+  // Channels started by a listener of a stop (none should be) are silenced too.
+  for (auto& [v, c] : channels_) mixer_->stop(v);
   channels_.clear();
-  held_.clear();
 }
 
 void SoundSystem::stopPackage(std::string_view package) {
   std::vector<std::shared_ptr<SoundChannel>> hit;
-  for (auto& [v, weak] : channels_)
-    if (auto c = weak.lock())
-      if (c->data() && c->data()->package == package) hit.push_back(std::move(c));
+  for (auto& [v, c] : channels_)
+    if (c->data() && c->data()->package == package) hit.push_back(c);
   for (auto& c : hit) c->stop();
 }
 
 void SoundSystem::update(double now) {
   for (VoiceId v : mixer_->takeFinished(now)) {
-    std::shared_ptr<SoundChannel> c;
-    if (auto it = channels_.find(v); it != channels_.end()) c = it->second.lock();
-    channels_.erase(v);
-    held_.erase(v);
+    auto it = channels_.find(v);
+    if (it == channels_.end()) continue;
     // A listener may start or stop other sounds; the channel is kept alive by `c`.
-    if (c) c->finished();
+    auto c = std::move(it->second);
+    channels_.erase(it);
+    c->finished();
   }
 }
 
 void SoundSystem::forget(VoiceId v) {
-  channels_.erase(v);
-  auto it = held_.find(v);
-  if (it == held_.end()) return;
-  // Release after the erase so a destructor running now sees consistent maps.
+  auto it = channels_.find(v);
+  if (it == channels_.end()) return;
+  // Release after the erase so a destructor running now sees a consistent map.
   auto keep = std::move(it->second);
-  held_.erase(it);
+  channels_.erase(it);
 }
 
 void stopAllSounds() { Runtime::current().sounds().stopAll(); }

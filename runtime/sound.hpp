@@ -29,6 +29,9 @@ struct SoundData {
   // Sniffs the format and reads the duration; invalid data gives valid = false.
   static std::shared_ptr<SoundData> fromBytes(std::string name, std::string package,
                                               const uint8_t* bytes, size_t size, bool copy);
+  // The same, keeping `owned` as its bytes.
+  static std::shared_ptr<SoundData> fromBytes(std::string name, std::string package,
+                                              std::vector<uint8_t> owned);
 };
 
 // Format and duration of WAV (PCM), Ogg Vorbis and MP3 data; false when unreadable.
@@ -172,8 +175,8 @@ class SoundSystem {
 
  private:
   std::shared_ptr<Mixer> mixer_;
-  std::map<VoiceId, std::weak_ptr<SoundChannel>> channels_;
-  std::map<VoiceId, std::shared_ptr<SoundChannel>> held_;  // playing channels stay alive
+  // The playing channels, held: a channel plays on though its owner let it go.
+  std::map<VoiceId, std::shared_ptr<SoundChannel>> channels_;
 };
 
 // Shorthands on the current runtime.
