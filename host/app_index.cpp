@@ -49,6 +49,7 @@ AppIndex::AppIndex() {
   expose("OpeningTime", OpeningTime);
   expose("AdSwitch", AdSwitch);
   expose("Ad_code", Ad_code);
+  expose("Ad_server", Ad_server);
   expose("GameArray", [this] { return rt::Value(joined(GameArray)); });
   expose("TreasureRandomArray", [this] { return rt::Value(joined(TreasureRandomArray)); });
   expose("SoundTime", [this] { return rt::Value(rt::Runtime::current().timers().active(SoundTime)); });

@@ -1,7 +1,7 @@
 #pragma once
 // AppIndex: the app's main timeline. Frame 1 stops and runs the set-up; from then on the
 // host is driven by taps, per-frame callbacks and timers: the opening, the level map, the
-// module slot, the two panels, the treasure and the music.
+// module slot, the two panels, the treasure, the music and the promotional picture.
 #include <array>
 #include <memory>
 #include <string>
@@ -11,6 +11,8 @@
 #include "host/control.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/loader.hpp"
+#include "runtime/net.hpp"
+#include "runtime/picture.hpp"
 #include "runtime/sound.hpp"
 #include "runtime/store.hpp"
 #include "runtime/time.hpp"
@@ -95,7 +97,14 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
 
   // --- promotional picture ---
   void intStatus();
+  void announceStatus(rt::Event& e);
+  void adStatus(rt::Event& e);  // the request's status handler
+  void adError(rt::Event& e);   // its error handler
+  void onImageLoaded();
   void add_();
+  void photo_fun();
+  void bitmapclick();
+  void adCLOSR();
 
   // --- Control ---
   void setGameArray(std::vector<std::string> files) override { GameArray = std::move(files); }
@@ -118,6 +127,8 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   void attachMusicComplete();
   void detachMusicComplete();
   void raise(const rt::DisplayPtr& obj);
+  void openAdStore();
+  void adPictureFailed();
 
   // Named children, taken at set-up.
   rt::ClipPtr cover_, mask2_, mask_, wave_, runningMan_, runningManBack_, winEnding_, password_,
@@ -130,6 +141,11 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   std::shared_ptr<rt::Sound> snd, tnd;
   std::shared_ptr<rt::SoundChannel> channel, Titlechannel;
   std::shared_ptr<rt::Tween> barTween_;
+  std::shared_ptr<rt::NetworkMonitor> adMonitor_;
+  std::shared_ptr<rt::UrlLoader> adLoader_;
+  std::shared_ptr<rt::PictureLoader> adDecoder_;
+  std::shared_ptr<rt::Container> adHolder_;  // the promotional picture's container
+  std::string adRequest_, adUrl_;            // the request's address; the shown picture's link
 
   std::string moduleRequest_;  // the slot's last request, for play scripts and debugging
   bool setUp_ = false;

@@ -1,11 +1,165 @@
-// The promotional picture. Until it is built, nothing is ever stored: the network check
-// does nothing and add_ reports that no picture is shown, so the map starts the music.
+// The promotional picture: a network check, one download per run into the store SavedImg,
+// and at the end of the opening the stored picture over the map, with a link and a close
+// button that starts the jingle and the music. None of it ever holds the start-up up.
+#include "host/promo.hpp"
+
 #include "host/app_index.hpp"
+#include "runtime/log.hpp"
+#include "runtime/runtime.hpp"
 
 namespace host {
 
-void AppIndex::intStatus() {}
+namespace {
+constexpr const char* kAdStore = "SavedImg";
+// An answer is a picture for a phone screen; anything much bigger is not one.
+constexpr size_t kMaxAnswerBytes = 4u << 20;
+}  // namespace
 
-void AppIndex::add_() { AdSwitch = "OFF"; }
+void AppIndex::openAdStore() {
+  if (!image_data) image_data = rt::Store::open(kAdStore);
+}
+
+void AppIndex::intStatus() {
+  std::string base = promo::serverBase(Ad_server);
+  if (base.empty()) {
+    if (!Ad_server.empty())
+      rt::logWarn("promo: the server setting is not an http(s) address; no request is made");
+    return;
+  }
+  adRequest_ = base + Ad_file + promo::queryValue(Ad_code);
+  const std::string& probeSetting = rt::Runtime::current().options().adProbe;
+  std::string probe = probeSetting.empty() ? promo::siteRoot(base) : promo::serverBase(probeSetting);
+  if (probe.empty()) {
+    rt::logWarn("promo: the probe setting is not an http(s) address; no request is made");
+    return;
+  }
+  adMonitor_ = std::make_shared<rt::NetworkMonitor>(probe);
+  adMonitor_->on(rt::Ev::Status, "announceStatus", [w = weakSelf()](rt::Event& e) {
+    if (auto s = w.lock()) s->announceStatus(e);
+  });
+  adMonitor_->start();
+}
+
+// The first report only: one attempt per run.
+void AppIndex::announceStatus(rt::Event& e) {
+  adMonitor_->off(rt::Ev::Status, "announceStatus");
+  adMonitor_->stop();
+  openAdStore();
+  if (!e.available) {
+    rt::logInfo("promo: the server is not reachable; the stored picture stays");
+    return;
+  }
+  adLoader_ = std::make_shared<rt::UrlLoader>();
+  adLoader_->on(rt::Ev::Status, "adStatus", [w = weakSelf()](rt::Event& ev) {
+    if (auto s = w.lock()) s->adStatus(ev);
+  });
+  adLoader_->on(rt::Ev::Error, "adError", [w = weakSelf()](rt::Event& ev) {
+    if (auto s = w.lock()) s->adError(ev);
+  });
+  rt::HttpRequest req;
+  req.method = rt::HttpRequest::Method::Post;  // with an empty body
+  req.url = adRequest_;
+  req.connectTimeoutMs = 10000;
+  req.totalTimeoutMs = 30000;
+  req.maxBody = kMaxAnswerBytes;
+  adLoader_->load(std::move(req));
+}
+
+void AppIndex::adStatus(rt::Event& e) {
+  adLoader_->off(rt::Ev::Status, "adStatus");
+  if (e.status == 404) {
+    rt::logInfo("promo: the server has no picture (404); the stored picture stays");
+    return;
+  }
+  adLoader_->on(rt::Ev::Complete, "onImageLoaded", listener(&AppIndex::onImageLoaded));
+}
+
+void AppIndex::adError(rt::Event& e) {
+  rt::logInfo("promo: the request failed (" + e.text + "); the stored picture is forgotten");
+  openAdStore();
+  image_data->clear();
+}
+
+void AppIndex::onImageLoaded() {
+  const auto& body = adLoader_->data();
+  if (body.empty()) return;
+  auto answer = promo::parseAnswer(body.data(), body.size());
+  if (!answer) {
+    rt::logWarn("promo: the answer announces a longer link than it holds; ignored");
+    return;
+  }
+  // Written with the store when it goes; no write is forced here.
+  openAdStore();
+  image_data->clear();
+  image_data->setBytes("context", std::move(answer->picture));
+  image_data->setText("url", std::move(answer->link));
+}
+
+// At the end of the opening.
+void AppIndex::add_() {
+  openAdStore();
+  auto bytes = image_data->getBytes("context");
+  if (!bytes || bytes->empty()) {
+    AdSwitch = "OFF";
+    return;
+  }
+  // Without its close button the picture could never be closed, nor the music start.
+  if (!ADMc || !ADMc->find("CloseAd_mc")) {
+    rt::logWarn("promo: AD_Bg or its CloseAd_mc is missing; the picture is not shown");
+    AdSwitch = "OFF";
+    return;
+  }
+  AdSwitch = "ON";
+  adUrl_ = image_data->getText("url").value_or("");
+  adDecoder_ = std::make_shared<rt::PictureLoader>();
+  adDecoder_->on(rt::Ev::Complete, "photo_fun", listener(&AppIndex::photo_fun));
+  adDecoder_->on(rt::Ev::Error, "photoFailed", listener(&AppIndex::adPictureFailed));
+  adDecoder_->loadBytes(std::move(*bytes));
+  addChild(ADMc);
+}
+
+void AppIndex::photo_fun() {
+  auto data = adDecoder_->bitmapData();
+  if (!data || !ADMc || ADMc->parent() != this) return;
+  auto bitmap = std::make_shared<rt::Bitmap>(data, true);
+  double k = promo::pictureScale(data->width, data->height);
+  bitmap->setScale(k);
+  double w = data->width * k, h = data->height * k;
+  bitmap->setPosition(rt::stage().stageWidth() / 2 - w / 2, rt::stage().stageHeight() / 2 - h / 2);
+  adHolder_ = std::make_shared<rt::Container>();
+  adHolder_->setName("AdPicture");
+  adHolder_->addChild(bitmap);
+  addChild(adHolder_);
+  if (!adUrl_.empty()) {
+    adHolder_->setButtonMode(rt::isWebLink(adUrl_));
+    adHolder_->on(rt::Ev::Tap, "bitmapclick", listener(&AppIndex::bitmapclick));
+  }
+  // The close button works from now on, not before.
+  if (auto close = ADMc->find("CloseAd_mc")) {
+    close->setButtonMode(true);
+    close->on(rt::Ev::Tap, "adCLOSR", listener(&AppIndex::adCLOSR));
+  }
+}
+
+// Only http and https links get to the browser; the app's opener refuses the rest.
+void AppIndex::bitmapclick() { rt::app().openLink(adUrl_); }
+
+void AppIndex::adCLOSR() {
+  if (auto close = ADMc ? ADMc->find("CloseAd_mc") : nullptr) close->off(rt::Ev::Tap, "adCLOSR");
+  CallSound();
+  if (adHolder_ && adHolder_->parent() == this) removeChild(adHolder_.get());
+  adHolder_.reset();
+  if (ADMc && ADMc->parent() == this) removeChild(ADMc.get());
+}
+
+// A stored picture that does not decode is not shown: the background goes, and the jingle
+// and the music start as they do without a picture.
+void AppIndex::adPictureFailed() {
+  rt::logWarn("promo: the stored picture could not be decoded; it is not shown");
+  if (ADMc && ADMc->parent() == this) removeChild(ADMc.get());
+  AdSwitch = "OFF";
+  bool xyToCome = runningMan_ && runningMan_->has(rt::Ev::EnterFrame, "xy");
+  if (!xyToCome) CallSound();
+}
 
 }  // namespace host

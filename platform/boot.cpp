@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/app_descriptor.hpp"
+#include "platform/curl_http.hpp"
 #include "platform/package_source.hpp"
 #include "platform/posix_files.hpp"
 #include "runtime/loader.hpp"
@@ -55,6 +56,7 @@ rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> 
   opts.dataDir = dataDir;
   opts.seed = seed;
   opts.appId = readAppId(s.assetsDir);
+  opts.http = std::make_shared<CurlHttpClient>();
   opts.adServer = s.adServer;
   opts.adProbe = s.adProbe;
   return opts;

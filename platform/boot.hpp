@@ -19,8 +19,8 @@ std::string findAppDir(const std::string& binDir, const std::string& rootPackage
 std::string defaultDataDir();
 
 // Runtime options for the app's folder, data folder and seed of `s`, packages opened from
-// the app folder, the app descriptor's identifier and the settings app code reads, with the
-// given clock, mixer and services.
+// the app folder, the app descriptor's identifier and the settings app code reads, HTTP on
+// libcurl, with the given clock, mixer and services.
 rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> clock,
                                   std::shared_ptr<rt::Mixer> mixer,
                                   std::shared_ptr<rt::AppServices> services,

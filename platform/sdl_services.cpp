@@ -2,23 +2,11 @@
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cctype>
-
 #include "runtime/log.hpp"
 
 namespace platform {
 
-bool isWebLink(const std::string& url) {
-  std::string head;
-  for (char c : url.substr(0, 8)) head += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  size_t skip = head.rfind("https://", 0) == 0 ? 8 : head.rfind("http://", 0) == 0 ? 7 : 0;
-  if (skip == 0 || url.size() <= skip) return false;
-  return std::none_of(url.begin(), url.end(), [](char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7f;
-  });
-}
+bool isWebLink(const std::string& url) { return rt::isWebLink(url); }
 
 void SdlServices::keepAwake(bool on) {
   awake_ = on;

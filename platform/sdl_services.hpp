@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// http or https, and nothing a browser would read differently (no spaces or controls).
+// The runtime's test: http or https with a host, printable ASCII only.
 bool isWebLink(const std::string& url);
 
 class SdlServices : public rt::AppServices {

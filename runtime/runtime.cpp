@@ -30,6 +30,7 @@ RuntimeOptions withDefaults(RuntimeOptions o) {
   if (!o.mixer) o.mixer = std::make_shared<VirtualMixer>(*o.clock);
   if (!o.services) o.services = std::make_shared<HeadlessServices>();
   if (!o.files) o.files = noFiles();
+  if (!o.pictures) o.pictures = std::make_shared<ThreadedPictureDecoder>();
   return o;
 }
 
@@ -59,13 +60,7 @@ void App::quit() {
 }
 
 bool App::openLink(const std::string& url) {
-  std::string lower;
-  for (char ch : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  bool scheme = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-  bool clean = std::none_of(url.begin(), url.end(), [](char ch) {
-    return static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7f;
-  });
-  if (!scheme || !clean) {
+  if (!isWebLink(url)) {
     logWarn("refused to open a link that is not an http(s) address");
     return false;
   }
@@ -108,6 +103,7 @@ Runtime::~Runtime() {
   // Tear the tree down while this runtime is still current: destructors may reach it.
   stage_->removeChildren();
   tweens_.clear();
+  inbox_->close();
   posted_.clear();
   sounds_.stopAll();
   timers_.clearAll();
@@ -131,6 +127,9 @@ void Runtime::post(std::function<void()> fn) { posted_.push_back(std::move(fn));
 
 void Runtime::runPosted() {
   CurrentWhile current(this);
+  // On the virtual clock, work off the loop thread takes no time: its results come in
+  // before anything else happens, in the order the work began.
+  for (auto& fn : inbox_->take(virtual_ != nullptr)) posted_.push_back(std::move(fn));
   // Tasks posted while running wait for the next turn.
   size_t n = posted_.size();
   for (size_t i = 0; i < n && !posted_.empty(); ++i) {

@@ -12,11 +12,14 @@
 #include "runtime/files.hpp"
 #include "runtime/library.hpp"
 #include "runtime/loader.hpp"
+#include "runtime/net.hpp"
+#include "runtime/picture.hpp"
 #include "runtime/random.hpp"
 #include "runtime/sound.hpp"
 #include "runtime/stage.hpp"
 #include "runtime/time.hpp"
 #include "runtime/tween.hpp"
+#include "runtime/worker.hpp"
 
 namespace rt {
 
@@ -68,6 +71,8 @@ struct RuntimeOptions {
   std::shared_ptr<PackageSource> packages;  // default: none (every load fails)
   std::shared_ptr<AppServices> services;    // default: headless
   std::shared_ptr<Files> files;             // default: none (nothing is read or written)
+  std::shared_ptr<HttpClient> http;         // default: none (every request fails)
+  std::shared_ptr<PictureDecoder> pictures; // default: the image decoder on a worker thread
   std::string appDir = ".";                 // where assets/ and common/ lie
   std::string dataDir = ".";                // where the stores lie
   uint64_t seed = 1;
@@ -75,7 +80,7 @@ struct RuntimeOptions {
   // platform: the app descriptor and the settings), so app code never reaches for them.
   std::string appId;     // the application identifier ("" when unknown)
   std::string adServer;  // promotional-picture server ("" when none)
-  std::string adProbe;   // address the network monitor probes
+  std::string adProbe;   // address the network monitor probes ("" = the server's root)
   double stageWidth = 1024, stageHeight = 768;
 };
 
@@ -106,6 +111,8 @@ class Runtime {
 
   // Runs `fn` on a later turn of the loop, at the current time.
   void post(std::function<void()> fn);
+  // Where work off the loop thread hands back its results (as posted tasks).
+  const std::shared_ptr<Inbox>& inbox() { return inbox_; }
 
   // Runs posted tasks, timers, sound completions and displayed frames due up to `t`, in
   // time order (a timer before a frame due at the same millisecond). Virtual clock only.
@@ -136,6 +143,7 @@ class Runtime {
   std::shared_ptr<Stage> stage_;
   std::shared_ptr<App> app_;
   std::deque<std::function<void()>> posted_;
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   uint64_t tick_ = 0;
   uint64_t tickBase_ = 0;  // real clock: frames skipped while late
 };

@@ -3,6 +3,7 @@
 // and the test lessons (assets/TestLesson<k>.so) in place of the level modules.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,12 @@ struct Boot {
   std::string appDir = TAMORELO_APP_DIR;
   bool testLessons = true;  // GameArray -> TestLesson1..7
   std::shared_ptr<rt::Files> files;  // the app's file system (default: the real one)
+  // The promotional picture: its settings, the network and the decoder (default: none and
+  // the runtime's); the data folder (default: a fresh one, removed afterwards).
+  std::string adServer = {}, adProbe = {};
+  std::shared_ptr<rt::HttpClient> http = nullptr;
+  std::shared_ptr<rt::PictureDecoder> pictures = nullptr;
+  std::string dataDir = {};
 
   Boot& stored(std::optional<rt::Store::Item> v) { return textPass = std::move(v), *this; }
   Boot& withSeed(uint64_t s) { return seed = s, *this; }
@@ -151,6 +158,11 @@ class HostApp {
     o.appDir = s.appDir;
     o.files = s.files;
     o.appId = platform::readAppId(s.appDir);  // as the platform gives it the app
+    o.adServer = s.adServer;
+    o.adProbe = s.adProbe;
+    o.http = s.http;
+    o.pictures = s.pictures;
+    o.dataDir = s.dataDir;
     return o;
   }
 };

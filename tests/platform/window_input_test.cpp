@@ -62,6 +62,8 @@ TEST(WebLinks, OnlyHttpAndHttpsAddressesOpen) {
       {"example.org", false},
       {"https://example.org/a b", false},
       {"https://example.org/\n--x", false},
+      {"http:///etc/passwd", false},
+      {"https://example.org/caf\xc3\xa9", false},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::isWebLink(c.url), c.ok) << c.url;

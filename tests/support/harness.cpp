@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <filesystem>
 
 #include "platform/package_source.hpp"
@@ -12,6 +13,7 @@
 namespace rt::test {
 
 struct Harness::LogCapture {
+  std::mutex mu;  // workers (HTTP, decoding, audio) log from their own threads
   std::vector<std::string> lines;
   LogSink previous;
 };
@@ -32,7 +34,10 @@ Harness::Harness(Options o) : log_(std::make_unique<LogCapture>()) {
   }
   auto* cap = log_.get();
   cap->previous = setLogSink([cap](LogLevel lvl, std::string_view msg) {
-    cap->lines.emplace_back(msg);
+    {
+      std::lock_guard lock(cap->mu);
+      cap->lines.emplace_back(msg);
+    }
     if (lvl >= LogLevel::Warn && std::getenv("TAMORELO_TEST_LOG")) {
       fprintf(stderr, "%.*s\n", int(msg.size()), msg.data());
     }
@@ -50,6 +55,10 @@ Harness::Harness(Options o) : log_(std::make_unique<LogCapture>()) {
   ro.dataDir = dataDir_;
   ro.seed = o.seed;
   ro.appId = o.appId;
+  ro.http = o.http;
+  ro.pictures = o.pictures;
+  ro.adServer = o.adServer;
+  ro.adProbe = o.adProbe;
   rt_ = std::make_unique<Runtime>(std::move(ro));
 }
 
@@ -141,7 +150,13 @@ DisplayPtr Harness::find(std::string_view path, const Container* root) const {
   return (root ? root : &rt_->stage())->find(path);
 }
 
-const std::vector<std::string>& Harness::logLines() const { return log_->lines; }
-void Harness::clearLog() { log_->lines.clear(); }
+std::vector<std::string> Harness::logLines() const {
+  std::lock_guard lock(log_->mu);
+  return log_->lines;
+}
+void Harness::clearLog() {
+  std::lock_guard lock(log_->mu);
+  log_->lines.clear();
+}
 
 }  // namespace rt::test

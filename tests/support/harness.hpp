@@ -17,6 +17,9 @@ class Harness {
     std::string dataDir;                    // default: a fresh temporary folder
     std::shared_ptr<Files> files;           // default: the real ones
     std::string appId;                      // the runtime's application identifier
+    std::shared_ptr<HttpClient> http = nullptr;          // default: no network
+    std::shared_ptr<PictureDecoder> pictures = nullptr;  // default: the runtime's
+    std::string adServer = {}, adProbe = {};             // promotional-picture settings
   };
   Harness();
   explicit Harness(Options o);
@@ -64,7 +67,7 @@ class Harness {
   }
 
   // Log lines written since the harness started (or since clearLog()).
-  const std::vector<std::string>& logLines() const;
+  std::vector<std::string> logLines() const;
   void clearLog();
 
  private:
