@@ -34,9 +34,7 @@ void AppIndex::intStatus() {
     return;
   }
   adMonitor_ = std::make_shared<rt::NetworkMonitor>(probe);
-  adMonitor_->on(rt::Ev::Status, "announceStatus", [w = weakSelf()](rt::Event& e) {
-    if (auto s = w.lock()) s->announceStatus(e);
-  });
+  adMonitor_->on(rt::Ev::Status, "announceStatus", *this, &AppIndex::announceStatus);
   adMonitor_->start();
 }
 
@@ -50,12 +48,8 @@ void AppIndex::announceStatus(rt::Event& e) {
     return;
   }
   adLoader_ = std::make_shared<rt::UrlLoader>();
-  adLoader_->on(rt::Ev::Status, "adStatus", [w = weakSelf()](rt::Event& ev) {
-    if (auto s = w.lock()) s->adStatus(ev);
-  });
-  adLoader_->on(rt::Ev::Error, "adError", [w = weakSelf()](rt::Event& ev) {
-    if (auto s = w.lock()) s->adError(ev);
-  });
+  adLoader_->on(rt::Ev::Status, "adStatus", *this, &AppIndex::adStatus);
+  adLoader_->on(rt::Ev::Error, "adError", *this, &AppIndex::adError);
   rt::HttpRequest req;
   req.method = rt::HttpRequest::Method::Post;  // with an empty body
   req.url = adRequest_;
@@ -71,7 +65,7 @@ void AppIndex::adStatus(rt::Event& e) {
     rt::logInfo("promo: the server has no picture (404); the stored picture stays");
     return;
   }
-  adLoader_->on(rt::Ev::Complete, "onImageLoaded", listener(&AppIndex::onImageLoaded));
+  adLoader_->on(rt::Ev::Complete, "onImageLoaded", *this, &AppIndex::onImageLoaded);
 }
 
 void AppIndex::adError(rt::Event& e) {
@@ -112,8 +106,8 @@ void AppIndex::add_() {
   AdSwitch = "ON";
   adUrl_ = image_data->getText("url").value_or("");
   adDecoder_ = std::make_shared<rt::PictureLoader>();
-  adDecoder_->on(rt::Ev::Complete, "photo_fun", listener(&AppIndex::photo_fun));
-  adDecoder_->on(rt::Ev::Error, "photoFailed", listener(&AppIndex::adPictureFailed));
+  adDecoder_->on(rt::Ev::Complete, "photo_fun", *this, &AppIndex::photo_fun);
+  adDecoder_->on(rt::Ev::Error, "photoFailed", *this, &AppIndex::adPictureFailed);
   adDecoder_->loadBytes(std::move(*bytes));
   addChild(ADMc);
 }
@@ -132,12 +126,12 @@ void AppIndex::photo_fun() {
   addChild(adHolder_);
   if (!adUrl_.empty()) {
     adHolder_->setButtonMode(rt::isWebLink(adUrl_));
-    adHolder_->on(rt::Ev::Tap, "bitmapclick", listener(&AppIndex::bitmapclick));
+    adHolder_->on(rt::Ev::Tap, "bitmapclick", *this, &AppIndex::bitmapclick);
   }
   // The close button works from now on, not before.
   if (auto close = ADMc->find("CloseAd_mc")) {
     close->setButtonMode(true);
-    close->on(rt::Ev::Tap, "adCLOSR", listener(&AppIndex::adCLOSR));
+    close->on(rt::Ev::Tap, "adCLOSR", *this, &AppIndex::adCLOSR);
   }
 }
 

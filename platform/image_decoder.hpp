@@ -5,18 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/picture_header.hpp"
 #include "runtime/display.hpp"
 
 namespace platform {
-
-// What the first bytes of a picture file say: a bitmap format taken here (PNG, JPEG, GIF,
-// BMP, WebP) and its size in pixels. Told by the content alone, never by a name; anything
-// else (vector pictures, scripts, unknown or broken headers) has no format.
-struct PictureHeader {
-  const char* format = nullptr;  // "PNG", "JPEG", "GIF", "BMP", "WEBP" or nullptr
-  int width = 0, height = 0;
-};
-PictureHeader readPictureHeader(const uint8_t* data, size_t size);
 
 // Bitmap bytes to a premultiplied ARGB32 bitmap; nullptr (and a log line) when they are not
 // a bitmap picture of a taken format, or it is unreasonably large. The size is checked from

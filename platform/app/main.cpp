@@ -53,9 +53,9 @@ int main(int argc, char** argv) {
   auto* seed = cli.add_option("--seed", s.seed, "Seed of the random source")->envname("TAMORELO_SEED");
   cli.add_option("--window", window, "Window size WxH")->envname("TAMORELO_WINDOW")
       ->default_str("1024x768");
-  cli.add_option("--ad-server", s.adServer, "Promotional-picture server")
+  cli.add_option("--ad-server", s.adServer, "Promotional-picture server, http[s]://host[:port][/path] (none: nothing is asked)")
       ->envname("TAMORELO_AD_SERVER");
-  cli.add_option("--ad-probe", s.adProbe, "Address the network monitor probes")
+  cli.add_option("--ad-probe", s.adProbe, "Address the network check probes (default: the server's root)")
       ->envname("TAMORELO_AD_PROBE");
   uint64_t monkey = 0;
   cli.add_option("--monkey", monkey, "Random-input soak: EVENTS random events (headless, all levels open)");

@@ -212,13 +212,13 @@ class Promo : public ::testing::Test {
   }
 
   void storePicture(const Bytes& picture, const std::string& url) {
-    auto st = rt::Store::open(dir_.string(), kAdStore);
+    auto st = rt::Store::open(platform::posixFiles(), dir_.string(), kAdStore);
     st->setBytes("context", picture);
     st->setText("url", url);
     ASSERT_TRUE(st->flush());
   }
   // What the next start finds.
-  std::shared_ptr<rt::Store> stored() const { return rt::Store::open(dir_.string(), kAdStore); }
+  std::shared_ptr<rt::Store> stored() const { return rt::Store::open(platform::posixFiles(), dir_.string(), kAdStore); }
 
   static std::shared_ptr<rt::Bitmap> shownBitmap(HostApp& app) {
     auto holder = std::dynamic_pointer_cast<rt::Container>(app.obj("AdPicture"));
