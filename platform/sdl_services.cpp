@@ -22,6 +22,7 @@ void SdlServices::openLink(const std::string& url) {
     rt::logWarn("refused to open a link that is not an http(s) address");
     return;
   }
+  rt::logInfo("opening " + url + " in the browser");
   if (SDL_OpenURL(url.c_str()) != 0) rt::logWarn(std::string("cannot open the link: ") + SDL_GetError());
 }
 
