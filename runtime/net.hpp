@@ -47,6 +47,7 @@ bool isWebLink(std::string_view url);
 // loop: Ev::Status (Event::status) when the server answered, then Ev::Complete (the body in
 // data()) or Ev::Error (Event::text) when the request failed with an input/output error.
 // A body over the size limit completes nothing (logged). Without a client: Ev::Error.
+// Held by a shared_ptr, as every dispatcher is.
 class UrlLoader : public EventDispatcher {
  public:
   ~UrlLoader() override;
