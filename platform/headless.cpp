@@ -78,7 +78,11 @@ int runHeadless(const Settings& s, std::ostream& out, std::ostream& err) {
 
   bool ok = false;
   {
-    play::Runner runner(runtime, *mixer, *services, {s.shotsDir, dataDir, &out});
+    play::Runner::Options o{s.shotsDir, dataDir, &out};
+    o.checkRedraw = s.checkRedraw;
+    o.windowWidth = s.windowWidth;
+    o.windowHeight = s.windowHeight;
+    play::Runner runner(runtime, *mixer, *services, o);
     std::string loadError;
     auto root = loadRootPackage(runtime, s.root, loadError);
     if (!root) {

@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "contract/module_contract.hpp"
+#include "platform/letterbox.hpp"
 #include "platform/play_script.hpp"
 #include "platform/posix_files.hpp"
 #include "platform/screenshot.hpp"
+#include "render/redraw_check.hpp"
 #include "runtime/store.hpp"
 
 namespace platform::play {
@@ -186,6 +188,24 @@ std::optional<rt::Value> displayProp(const rt::DisplayObject& o, std::string_vie
   return std::nullopt;
 }
 
+// Objects whose own drawing now overlaps `area` (target pixels under `base`), as paths from
+// the stage, topmost last; at most `limit`.
+void drawnIn(const rt::DisplayObject& o, const rt::Matrix& m, const rt::Rect& area,
+             const std::string& path, std::vector<std::string>& out) {
+  if (!o.visible()) return;
+  rt::Matrix om = m * o.matrix();
+  rt::Rect b = render::ownDrawnBounds(o, om);
+  if (!b.empty() && b.intersects(area)) {
+    std::string what = path;
+    if (auto* t = dynamic_cast<const rt::TextField*>(&o)) what += " " + describe(t->text());
+    out.push_back(what);
+  }
+  if (auto* c = dynamic_cast<const rt::Container*>(&o)) {
+    for (auto& k : c->children())
+      if (k) drawnIn(*k, om, area, (path.empty() ? "" : path + ".") + label(*k), out);
+  }
+}
+
 }  // namespace
 
 std::string describe(const rt::Value& v) {
@@ -220,7 +240,20 @@ Runner::Runner(rt::Runtime& rt, rt::VirtualMixer& mixer, rt::HeadlessServices& s
     : rt_(rt), mixer_(mixer), services_(services), opts_(std::move(o)),
       firstRecord_(mixer.records().size()) {
   if (opts_.dataDir.empty()) opts_.dataDir = rt.options().dataDir;
+  if (opts_.checkRedraw > 0) {
+    // The picture the window keeps: the stage scaled into its letterbox.
+    auto& st = rt.stage();
+    auto box = Letterbox::fit(st.stageWidth(), st.stageHeight(), opts_.windowWidth,
+                              opts_.windowHeight);
+    check_ = std::make_unique<render::RedrawCheck>(box.width, box.height,
+                                                   rt::Matrix{box.scale, 0, 0, box.scale, 0, 0});
+    if (!check_->picture() || !check_->reference())
+      redrawError_ = "redraw check: cannot make pictures of " + std::to_string(box.width) + "x" +
+                     std::to_string(box.height);
+  }
 }
+
+Runner::~Runner() = default;
 
 std::ostream& Runner::out() const { return opts_.out ? *opts_.out : std::cout; }
 
@@ -446,14 +479,71 @@ void Runner::advanceTo(double t) {
     double next = std::min(t, rt_.nextFrameDue());
     if (next <= rt_.now()) next = t;
     rt_.advanceTo(next);
+    displayed();
   }
 }
 
 void Runner::frames(int n) {
-  for (int i = 0; i < n && !quitRequested(); ++i) rt_.advanceFrames(1);
+  for (int i = 0; i < n && !quitRequested(); ++i) {
+    rt_.advanceFrames(1);
+    displayed();
+  }
+}
+
+void Runner::displayed() {
+  if (check_ && rt_.frames() != drawnFrame_) present(false);
+}
+
+void Runner::redrawRequested() {
+  if (rt_.stage().takeRedrawRequest() && check_) present(false);
+}
+
+void Runner::present(bool compareNow) {
+  if (!check_ || !redrawError_.empty()) return;
+  auto& st = rt_.stage();
+  check_->draw(st);
+  drawnFrame_ = rt_.frames();
+  ++draws_;
+  if (!compareNow && draws_ % static_cast<uint64_t>(opts_.checkRedraw) != 0) return;
+  auto d = check_->compare(st);
+  if (!d) return;
+  std::error_code ec;
+  std::string dir = opts_.shotsDir;
+  if (dir.empty()) {
+    auto tmp = std::filesystem::temp_directory_path(ec);
+    dir = ec ? "/tmp" : tmp.string();
+  }
+  std::filesystem::create_directories(dir, ec);
+  std::string stem = dir + "/redraw-frame" + std::to_string(rt_.frames());
+  std::string window = stem + "-window.png", full = stem + "-full.png";
+  bool saved = cairo_surface_write_to_png(check_->picture(), window.c_str()) == CAIRO_STATUS_SUCCESS &&
+               cairo_surface_write_to_png(check_->reference(), full.c_str()) == CAIRO_STATUS_SUCCESS;
+  std::vector<std::string> there;
+  drawnIn(st, check_->base(), d->area, "", there);
+  std::string drawn;
+  size_t from = there.size() > 6 ? there.size() - 6 : 0;
+  for (size_t i = from; i < there.size(); ++i) drawn += (drawn.empty() ? "" : ", ") + there[i];
+  if (from > 0) drawn = std::to_string(from) + " more below, " + drawn;
+  redrawError_ = "redraw check: at frame " + std::to_string(rt_.frames()) +
+                 " the window's picture differs from a full redraw in " + num(d->area.x) + "," +
+                 num(d->area.y) + " " + num(d->area.width) + "x" + num(d->area.height) + " (" +
+                 std::to_string(d->pixels) + " pixels, up to " + std::to_string(d->maxDelta) +
+                 " apart in a channel); " +
+                 (saved ? "the window's picture is " + window + ", the full redraw " + full
+                        : "the pictures could not be saved in " + dir) +
+                 "; drawn there now (topmost last): " + (drawn.empty() ? "nothing" : drawn);
 }
 
 bool Runner::step(const Command& c, std::string& error) {
+  bool ok = runStep(c, error);
+  if (!redrawError_.empty()) {
+    error = ok || error.empty() ? redrawError_ : error + "; " + redrawError_;
+    return false;
+  }
+  return ok;
+}
+
+bool Runner::runStep(const Command& c, std::string& error) {
   using K = Command::Kind;
   if (quitRequested() && !(c.kind == K::Expect && c.cond.kind == Cond::Kind::Quit)) {
     error = "the app has quit";
@@ -483,6 +573,8 @@ bool Runner::step(const Command& c, std::string& error) {
           return false;
         }
         rt_.advanceFrames(1);
+        displayed();
+        if (!redrawError_.empty()) return false;
       }
       return true;
     }
@@ -492,10 +584,18 @@ bool Runner::step(const Command& c, std::string& error) {
     case K::Release: {
       auto p = point(c.a, error);
       if (!p) return false;
-      if (c.kind == K::Tap || c.kind == K::Press) stage.pointerDown(p->x, p->y);
-      if (c.kind == K::Move) stage.pointerMove(p->x, p->y);
-      if (c.kind == K::Tap || c.kind == K::Release) stage.pointerUp(p->x, p->y);
-      stage.takeRedrawRequest();
+      if (c.kind == K::Tap || c.kind == K::Press) {
+        stage.pointerDown(p->x, p->y);
+        redrawRequested();
+      }
+      if (c.kind == K::Move) {
+        stage.pointerMove(p->x, p->y);
+        redrawRequested();
+      }
+      if (c.kind == K::Tap || c.kind == K::Release) {
+        stage.pointerUp(p->x, p->y);
+        redrawRequested();
+      }
       return true;
     }
     case K::Drag: {
@@ -504,13 +604,16 @@ bool Runner::step(const Command& c, std::string& error) {
       auto to = point(c.b, error);
       if (!to) return false;
       stage.pointerDown(from->x, from->y);
+      redrawRequested();
       for (int i = 1; i <= 8 && !quitRequested(); ++i) {
         rt_.advanceFrames(1);
+        displayed();
         double f = i / 8.0;
         stage.pointerMove(from->x + (to->x - from->x) * f, from->y + (to->y - from->y) * f);
+        redrawRequested();
       }
       if (!quitRequested()) stage.pointerUp(to->x, to->y);
-      stage.takeRedrawRequest();
+      redrawRequested();
       return true;
     }
     case K::Key: {
@@ -523,6 +626,7 @@ bool Runner::step(const Command& c, std::string& error) {
           rt_.app().deactivate();
         }
       }
+      redrawRequested();
       return true;
     }
     case K::Background:
@@ -539,7 +643,15 @@ bool Runner::step(const Command& c, std::string& error) {
       std::error_code ec;
       std::filesystem::create_directories(opts_.shotsDir, ec);
       std::string path = opts_.shotsDir + "/" + c.name + ".png";
-      return saveStagePng(stage, path, error);
+      if (!check_) return saveStagePng(stage, path, error);
+      // The window's picture, once it is known to match a full redraw.
+      present(true);
+      if (!redrawError_.empty()) return false;
+      if (cairo_surface_write_to_png(check_->picture(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+        error = "cannot write the screenshot " + path;
+        return false;
+      }
+      return true;
     }
     case K::Expect: {
       std::string found;
@@ -558,6 +670,8 @@ bool Runner::step(const Command& c, std::string& error) {
 }
 
 bool Runner::run(const Script& s) {
+  // The window draws the stage once before the first frame.
+  present(false);
   bool ok = true;
   for (const Command& c : s.commands) {
     std::string error;

@@ -15,6 +15,10 @@
 #include "runtime/runtime.hpp"
 #include "runtime/value.hpp"
 
+namespace render {
+class RedrawCheck;
+}
+
 namespace platform::play {
 
 enum class Op { Eq, Ne, Lt, Le, Gt, Ge };
@@ -123,9 +127,15 @@ class Runner {
     std::string shotsDir;  // "" : `shot` lines are skipped with a note
     std::string dataDir;   // where `store.` conditions read
     std::ostream* out = nullptr;  // `log` output and notes (default: standard output)
+    // 0: off. N: every displayed frame is drawn as the window draws it (damage only, into
+    // one picture kept from frame to frame), every Nth draw and every `shot` is compared
+    // with a full redraw, and `shot` saves the window's picture. A difference fails the run.
+    int checkRedraw = 0;
+    int windowWidth = 1024, windowHeight = 768;  // the window the check draws for
   };
   // Counts the sounds played from now on for `played`.
   Runner(rt::Runtime& rt, rt::VirtualMixer& mixer, rt::HeadlessServices& services, Options o);
+  ~Runner();
 
   // The host's main timeline; default: the stage's first child.
   void setHost(rt::DisplayPtr host) { host_ = host; }
@@ -149,8 +159,14 @@ class Runner {
   bool quitRequested() const;
 
  private:
+  bool runStep(const Command& c, std::string& error);
   void advanceTo(double t);
   void frames(int n);
+  // The window's drawing: after the clock moved (a new frame), after a pointer event that
+  // asked for it, and for a shot (`compareNow`).
+  void displayed();
+  void redrawRequested();
+  void present(bool compareNow);
   std::optional<rt::Value> operand(const Operand& o, std::string& why) const;
   // Where a playback is (or was when it stopped), in ms into the sound.
   double soundPosition(const rt::VirtualMixer::Record& r) const;
@@ -163,6 +179,10 @@ class Runner {
   std::weak_ptr<rt::DisplayObject> host_;
   size_t firstRecord_;
   std::vector<Diagnostic> failures_;
+  std::unique_ptr<render::RedrawCheck> check_;
+  uint64_t drawnFrame_ = UINT64_MAX;
+  uint64_t draws_ = 0;
+  std::string redrawError_;  // the first difference found; it ends the run
 };
 
 // What `log` prints: the object's properties, fields and children.

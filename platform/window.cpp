@@ -115,7 +115,8 @@ class Window {
     if (!surface_ || cairo_image_surface_get_width(surface_) != box_.width ||
         cairo_image_surface_get_height(surface_) != box_.height) {
       if (surface_) cairo_surface_destroy(surface_);
-      surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box_.width, box_.height);
+      // Made as the renderer makes its own surfaces, so it shows what a full redraw would.
+      surface_ = render::createImageSurface(CAIRO_FORMAT_ARGB32, box_.width, box_.height);
       renderer2d_ = std::make_unique<render::CairoRenderer>(surface_);
       renderer2d_->setIncremental(true);
     }
@@ -129,7 +130,7 @@ class Window {
   // Draws what changed since the last frame; `present` shows the picture even when
   // nothing did.
   void draw(rt::Runtime& rt, bool present) {
-    if (!renderer2d_ || !texture_) return;
+    if (!renderer2d_ || !texture_ || !surface_) return;
     rt::Matrix base{box_.scale, 0, 0, box_.scale, 0, 0};
     renderer2d_->renderFrame(rt.stage(), base, kStageBackground);
     const auto& rects = renderer2d_->lastRedrawn();

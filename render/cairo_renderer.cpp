@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -100,6 +101,40 @@ IRect roundOut(const rt::Rect& r) {
 
 }  // namespace
 
+namespace {
+const cairo_user_data_key_t kPixelsKey{};
+}  // namespace
+
+cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  int stride = cairo_format_stride_for_width(format, width);
+  if (stride <= 0 || stride > INT32_MAX - 64) return nullptr;
+  stride = (stride + 63) / 64 * 64;
+  size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  void* pixels = std::aligned_alloc(64, bytes);
+  if (!pixels) return nullptr;
+  std::memset(pixels, 0, bytes);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
+                                                          format, width, height, stride);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    std::free(pixels);
+    return nullptr;
+  }
+  return s;
+}
+
+size_t CairoRenderer::ShapeKeyHash::operator()(const ShapeKey& k) const {
+  size_t h = std::hash<const void*>()(k.paths) ^ std::hash<uint64_t>()(k.content) ^ k.versioned;
+  const double v[14] = {k.a, k.b, k.c, k.d, k.fx, k.fy, k.ct.redMultiplier, k.ct.greenMultiplier,
+                        k.ct.blueMultiplier, k.ct.alphaMultiplier, k.ct.redOffset,
+                        k.ct.greenOffset, k.ct.blueOffset, k.ct.alphaOffset};
+  for (double d : v) h = h * 1000003u ^ std::hash<double>()(d);
+  for (int i : {k.area.x0, k.area.y0, k.area.x1, k.area.y1}) h = h * 1000003u ^ std::hash<int>()(i);
+  return h;
+}
+
 size_t CairoRenderer::BitmapKeyHash::operator()(const BitmapKey& k) const {
   size_t h = std::hash<uint64_t>()(k.id);
   const double v[8] = {k.ct.redMultiplier, k.ct.greenMultiplier, k.ct.blueMultiplier,
@@ -128,11 +163,14 @@ CairoRenderer::~CairoRenderer() {
   releaseRoot();
   for (auto* s : layerPool_)
     if (s) cairo_surface_destroy(s);
-  for (auto& [k, e] : texts_)
+  for (auto& [k, e] : texts_) {
+    dropMask(e);
     if (e.layout) g_object_unref(e.layout);
+  }
   for (auto& [k, e] : bitmaps_)
     if (e.surface) cairo_surface_destroy(e.surface);
   for (auto& [k, e] : shapes_) dropRaster(e);
+  std::free(pictureMemory_);
   if (pango_) g_object_unref(pango_);
 }
 
@@ -287,7 +325,7 @@ bool CairoRenderer::setMatrix(const rt::Matrix& m) {
 
 void CairoRenderer::drawGraphics(const rt::Graphics& g, const rt::Matrix& m,
                                  const rt::ColorTransform& ct) {
-  drawPaths(g.paths(), m, ct);
+  drawPaths(g.paths(), m, ct, g.version());
 }
 
 namespace {
@@ -320,37 +358,157 @@ uint64_t contentHash(const std::vector<rt::GraphicsPath>& paths) {
   return h;
 }
 
-// A raster bigger than this is not kept; nor are more than this many pixels in all.
-constexpr long kMaxRasterPixels = 1l << 20;
+// Kept rasters hold at most this many pixels in all, or this many screenfuls of the target
+// when that is more: a scene stacks a few full-stage backgrounds, and one that cannot be
+// kept is filled afresh at every redraw however little of it shows.
 constexpr long kRasterBudget = 1l << 23;
+constexpr long kRasterScreens = 12;
 
 }  // namespace
 
+std::optional<CairoRenderer::PixelArea> CairoRenderer::pixelArea(rt::Rect dev, double margin,
+                                                                  double ox, double oy) const {
+  // Relative to (ox, oy) in target pixels: the drawing with a margin, cut a little outside
+  // the target, and further out inside filtered layers by as far as their filters reach
+  // (never at the clip or a layer's edge, so the picture does not depend on what else
+  // changed).
+  double rx = margin + (layers_.empty() ? 0 : layers_.back().reachX);
+  double ry = margin + (layers_.empty() ? 0 : layers_.back().reachY);
+  double x0 = std::max(std::floor(dev.x) - margin, -ox - rx);
+  double y0 = std::max(std::floor(dev.y) - margin, -oy - ry);
+  double x1 = std::min(std::ceil(dev.right()) + margin, targetW_ - ox + rx);
+  double y1 = std::min(std::ceil(dev.bottom()) + margin, targetH_ - oy + ry);
+  if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1) || x1 <= x0 || y1 <= y0)
+    return std::nullopt;
+  return PixelArea{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                   static_cast<int>(y1)};
+}
+
+CairoRenderer::Extent CairoRenderer::extentOf(const std::vector<rt::GraphicsPath>& paths) {
+  // Curves stay inside their control points; strokes add half their width.
+  Extent x;
+  double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+  auto add = [&](double px, double py) {
+    l = std::min(l, px), t = std::min(t, py), r = std::max(r, px), b = std::max(b, py);
+  };
+  for (const auto& p : paths) {
+    if (p.cmds.empty() || (!p.fill && !p.line) || !pathFinite(p)) continue;
+    for (const auto& c : p.cmds) {
+      if (c.kind == rt::PathCmd::Close) continue;
+      add(clampCoord(c.x), clampCoord(c.y));
+      if (c.kind == rt::PathCmd::Quad || c.kind == rt::PathCmd::Cubic)
+        add(clampCoord(c.cx1), clampCoord(c.cy1));
+      if (c.kind == rt::PathCmd::Cubic) add(clampCoord(c.cx2), clampCoord(c.cy2));
+    }
+    if (p.line && finite(p.line->width)) {
+      if (p.line->width > 0) x.halfWidth = std::max(x.halfWidth, std::min(p.line->width, kMaxCoord) / 2);
+      else x.hairline = true;
+    }
+  }
+  if (!(l <= r) || !(t <= b)) return x;
+  x.any = true;
+  x.local = {l - x.halfWidth, t - x.halfWidth, r - l + 2 * x.halfWidth, b - t + 2 * x.halfWidth};
+  return x;
+}
+
+std::optional<CairoRenderer::PixelArea> CairoRenderer::shapeArea(const Extent& x,
+                                                                  const cairo_matrix_t& dm,
+                                                                  double ix, double iy) const {
+  if (!x.any) return std::nullopt;
+  rt::Matrix frac{dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy};
+  const Layer* layer = drawLayer();
+  return pixelArea(frac.applyRect(x.local), x.hairline ? 3 : 2, ix + (layer ? layer->x : 0),
+                   iy + (layer ? layer->y : 0));
+}
+
+void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
+                                        const cairo_matrix_t& dm,
+                                        const std::function<void(cairo_t*)>& draw) {
+  int w = a.x1 - a.x0, h = a.y1 - a.y0;
+  // Made like a kept raster (same size, same row starts), so that both give the same pixels.
+  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  stride = stride > 0 ? (stride + 63) / 64 * 64 : 0;
+  size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+  if (bytes > pictureBytes_) {
+    std::free(pictureMemory_);
+    pictureMemory_ = std::aligned_alloc(64, bytes);
+    pictureBytes_ = pictureMemory_ ? bytes : 0;
+  }
+  cairo_surface_t* s = nullptr;
+  if (stride > 0 && pictureMemory_) {
+    std::memset(pictureMemory_, 0, bytes);
+    s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pictureMemory_),
+                                            CAIRO_FORMAT_ARGB32, w, h, stride);
+  }
+  if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    if (s) cairo_surface_destroy(s);
+    // No room for the picture: drawn straight, which only rounds edges a little differently.
+    cairo_save(c);
+    draw(c);
+    cairo_restore(c);
+    return;
+  }
+  cairo_t* sc = cairo_create(s);
+  cairo_set_line_join(sc, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(sc, CAIRO_LINE_CAP_ROUND);
+  cairo_matrix_t rm = dm;
+  rm.x0 = dm.x0 - ix - a.x0;
+  rm.y0 = dm.y0 - iy - a.y0;
+  cairo_set_matrix(sc, &rm);
+  draw(sc);
+  cairo_destroy(sc);
+  cairo_surface_flush(s);
+  double x = ix + a.x0, y = iy + a.y0;
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  cairo_set_source_surface(c, s, x, y);
+  cairo_rectangle(c, x, y, w, h);
+  cairo_fill(c);
+  cairo_restore(c);
+  cairo_surface_destroy(s);
+}
+
 void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const rt::Matrix& m,
-                              const rt::ColorTransform& ct) {
+                              const rt::ColorTransform& ct, uint64_t version) {
   if (skipping()) return;
   if (paths.empty() || !setMatrix(m)) return;
   cairo_t* c = cr();
-  if (!shapeCache_) return strokeAndFill(c, paths, ct);
   cairo_matrix_t dm;
   cairo_get_matrix(c, &dm);
   double ix = std::floor(dm.x0), iy = std::floor(dm.y0);
-  ShapeKey key{contentHash(paths), dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct};
-  ShapeEntry& e = shapes_[&paths];
+  // A version names one drawing: what is known of it is looked up, not worked out again.
+  Extent fresh;
+  const Extent* extent = &fresh;
+  if (version != 0) {
+    auto [it, inserted] = extents_.try_emplace(version);
+    if (inserted) it->second = extentOf(paths);
+    it->second.used = frame_;
+    extent = &it->second;
+  } else {
+    fresh = extentOf(paths);
+  }
+  auto area = shapeArea(*extent, dm, ix, iy);
+  if (!area) return;  // nothing to draw, or none of it near the target
+  // Shapes are always filled into a picture of their own and copied into place: filled
+  // straight through a clip, their anti-aliased edges come out a little different from
+  // the same shape filled unclipped, and a partly redrawn shape would show it.
+  auto fill = [&](cairo_t* sc) { strokeAndFill(sc, paths, ct); };
+  if (!shapeCache_) return paintThroughScratch(c, *area, ix, iy, dm, fill);
+  // One entry per way of drawing these paths: timeline shapes share their paths between
+  // instances, and each instance placed differently keeps its own picture.
+  ShapeKey key{&paths, version != 0, version != 0 ? version : contentHash(paths),
+               dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct, *area};
+  auto [it, inserted] = shapes_.try_emplace(key);
+  ShapeEntry& e = it->second;
   e.used = frame_;
-  if (!(e.key == key)) {
-    // Changed (or new): draw it; it is kept as a picture if it comes again unchanged.
-    dropRaster(e);
+  if (inserted) {
+    // New, or changed: drawn once; it is kept as a picture if it comes again the same way.
     e.key = key;
-    e.pixels = 0;
-    return strokeAndFill(c, paths, ct);
+    return paintThroughScratch(c, *area, ix, iy, dm, fill);
   }
-  if (!e.raster && (e.pixels < 0 || !buildRaster(e, paths, dm, static_cast<int>(ix),
-                                                  static_cast<int>(iy)))) {
-    e.pixels = -1;  // not worth keeping; do not try again while it stays the same
-    return strokeAndFill(c, paths, ct);
-  }
-  double x = ix + e.rx, y = iy + e.ry;
+  if (!e.raster && !buildRaster(e, paths, dm, ix, iy))
+    return paintThroughScratch(c, *area, ix, iy, dm, fill);  // no room now; maybe later
+  double x = ix + e.key.area.x0, y = iy + e.key.area.y0;
   cairo_save(c);
   cairo_identity_matrix(c);
   cairo_set_source_surface(c, e.raster, x, y);
@@ -361,55 +519,26 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
 }
 
 bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPath>& paths,
-                                const cairo_matrix_t& dm, int ix, int iy) {
-  // Local extent: curves stay inside their control points; strokes add half their width.
-  double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY, hw = 0;
-  bool hairline = false;
-  auto add = [&](double x, double y) {
-    l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
-  };
-  for (const auto& p : paths) {
-    if (p.cmds.empty() || (!p.fill && !p.line) || !pathFinite(p)) continue;
-    for (const auto& c : p.cmds) {
-      if (c.kind == rt::PathCmd::Close) continue;
-      add(c.x, c.y);
-      if (c.kind == rt::PathCmd::Quad || c.kind == rt::PathCmd::Cubic) add(c.cx1, c.cy1);
-      if (c.kind == rt::PathCmd::Cubic) add(c.cx2, c.cy2);
-    }
-    if (p.line && finite(p.line->width)) {
-      if (p.line->width > 0) hw = std::max(hw, p.line->width / 2);
-      else hairline = true;
-    }
-  }
-  if (!(l <= r) || !(t <= b)) return false;
-  rt::Matrix frac{dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy};
-  rt::Rect dev = frac.applyRect({l - hw, t - hw, r - l + 2 * hw, b - t + 2 * hw});
-  double margin = hairline ? 3 : 2;
-  double x0 = std::floor(dev.x - margin), y0 = std::floor(dev.y - margin);
-  double x1 = std::ceil(dev.right() + margin), y1 = std::ceil(dev.bottom() + margin);
-  if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1)) return false;
-  double w = x1 - x0, h = y1 - y0;
-  if (w <= 0 || h <= 0 || w * h > kMaxRasterPixels || rasterPixels_ + w * h > kRasterBudget)
-    return false;
-  cairo_surface_t* s =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return false;
-  }
+                                const cairo_matrix_t& dm, double ix, double iy) {
+  const PixelArea& a = e.key.area;
+  long w = a.x1 - a.x0, h = a.y1 - a.y0;
+  long budget = std::max(kRasterBudget, kRasterScreens * targetW_ * targetH_);
+  if (w <= 0 || h <= 0 || rasterPixels_ + w * h > budget) return false;
+  cairo_surface_t* s = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+  if (!s) return false;
+  // Drawn exactly as paintThroughScratch draws it, so a kept picture and a fresh one agree.
   cairo_t* rc = cairo_create(s);
   cairo_set_line_join(rc, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(rc, CAIRO_LINE_CAP_ROUND);
   cairo_matrix_t rm = dm;
-  rm.x0 = dm.x0 - ix - x0;
-  rm.y0 = dm.y0 - iy - y0;
+  rm.x0 = dm.x0 - ix - a.x0;
+  rm.y0 = dm.y0 - iy - a.y0;
   cairo_set_matrix(rc, &rm);
   strokeAndFill(rc, paths, e.key.ct);
   cairo_destroy(rc);
   cairo_surface_flush(s);
   e.raster = s;
-  e.rx = static_cast<int>(x0), e.ry = static_cast<int>(y0);
-  e.pixels = static_cast<long>(w * h);
+  e.pixels = w * h;
   rasterPixels_ += e.pixels;
   return true;
 }
@@ -502,6 +631,7 @@ CairoRenderer::TextEntry* CairoRenderer::textLayout(const rt::TextField& t) {
       e.w == t.boxWidth() && e.h == t.boxHeight())
     return &e;
   if (!e.layout) e.layout = pango_layout_new(pango_);
+  dropMask(e);
   e.text = t.text();
   e.format = t.format();
   e.w = t.boxWidth();
@@ -535,11 +665,17 @@ CairoRenderer::TextEntry* CairoRenderer::textLayout(const rt::TextField& t) {
     pango_layout_set_text(l, fixed, -1);
     g_free(fixed);
   }
-  PangoRectangle logical;
-  pango_layout_get_pixel_extents(l, nullptr, &logical);
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(l, &ink, &logical);
   double boxH = finite(e.h) ? e.h : 0;
   e.yOffset = (boxH - logical.height) / 2;  // centred in the box: buttons read best so
+  e.ink = {double(ink.x), double(ink.y), double(ink.width), double(ink.height)};
   return &e;
+}
+
+void CairoRenderer::dropMask(TextEntry& e) {
+  if (e.mask) cairo_surface_destroy(e.mask);
+  e.mask = nullptr;
 }
 
 void CairoRenderer::drawText(const rt::TextField& t, const rt::Matrix& m,
@@ -551,10 +687,43 @@ void CairoRenderer::drawText(const rt::TextField& t, const rt::Matrix& m,
   TextEntry* e = textLayout(t);
   if (!e || !setMatrix(m)) return;
   cairo_t* c = cr();
+  if (e->ink.width <= 0 || e->ink.height <= 0) return;  // only blanks
+
+  // Glyphs drawn through a clip come out shifted against glyphs drawn without one, so a
+  // text partly redrawn would show a seam. They are drawn once, unclipped, into a mask of
+  // their own, and the mask is what is painted, whatever the clip.
+  cairo_matrix_t dm;
+  cairo_get_matrix(c, &dm);
+  const Layer* layer = drawLayer();
+  double lx = layer ? layer->x : 0, ly = layer ? layer->y : 0;
+  double ix = std::floor(dm.x0), iy = std::floor(dm.y0);
+  rt::Matrix frac{dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy};
+  rt::Rect dev = frac.applyRect({e->ink.x, e->ink.y + e->yOffset, e->ink.width, e->ink.height});
+  auto area = pixelArea(dev, 2, ix + lx, iy + ly);
+  if (!area) return;  // nowhere near the target
+  TextMaskKey key{frac.a, frac.b, frac.c, frac.d, frac.tx, frac.ty, *area};
+  if (!e->mask || !(e->maskKey == key)) {
+    dropMask(*e);
+    cairo_surface_t* s =
+        createImageSurface(CAIRO_FORMAT_A8, area->x1 - area->x0, area->y1 - area->y0);
+    if (!s) return;
+    cairo_t* mc = cairo_create(s);
+    cairo_matrix_t rm = dm;
+    rm.x0 = frac.tx - area->x0;
+    rm.y0 = frac.ty - area->y0;
+    cairo_set_matrix(mc, &rm);
+    cairo_move_to(mc, 0, e->yOffset);
+    pango_cairo_show_layout(mc, e->layout);
+    cairo_destroy(mc);
+    cairo_surface_flush(s);
+    e->mask = s;
+    e->maskKey = key;
+  }
+  cairo_save(c);
+  cairo_identity_matrix(c);
   setColor(c, col);
-  cairo_move_to(c, 0, e->yOffset);
-  pango_cairo_show_layout(c, e->layout);
-  cairo_new_path(c);
+  cairo_mask_surface(c, e->mask, ix + area->x0, iy + area->y0);
+  cairo_restore(c);
 }
 
 void CairoRenderer::drawBitmap(const rt::BitmapData& b, bool smoothing, const rt::Matrix& m,
@@ -604,16 +773,32 @@ void CairoRenderer::drawBitmap(const rt::BitmapData& b, bool smoothing, const rt
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(surface);
     cairo_pattern_set_filter(pat, smoothing ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-    cairo_save(c);
-    cairo_set_source(c, pat);
-    cairo_rectangle(c, 0, 0, b.width, b.height);
-    if (paintAlpha < 1) {
-      cairo_clip(c);
-      cairo_paint_with_alpha(c, paintAlpha);
+    auto paint = [&](cairo_t* pc) {
+      cairo_save(pc);
+      cairo_set_source(pc, pat);
+      cairo_rectangle(pc, 0, 0, b.width, b.height);
+      if (paintAlpha < 1) {
+        cairo_clip(pc);
+        cairo_paint_with_alpha(pc, paintAlpha);
+      } else {
+        cairo_fill(pc);
+      }
+      cairo_restore(pc);
+    };
+    cairo_matrix_t dm;
+    cairo_get_matrix(c, &dm);
+    double ix = std::floor(dm.x0), iy = std::floor(dm.y0);
+    if (dm.xx == 1 && dm.yy == 1 && dm.xy == 0 && dm.yx == 0 && dm.x0 == ix && dm.y0 == iy) {
+      paint(c);  // a plain copy: no edge to round, the same through any clip
     } else {
-      cairo_fill(c);
+      // Scaled, turned or off the pixel grid: its edges and samples are made in a picture
+      // of their own, as shapes are, so a partial redraw matches a full one.
+      const Layer* layer = drawLayer();
+      rt::Matrix frac{dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy};
+      auto area = pixelArea(frac.applyRect({0, 0, double(b.width), double(b.height)}), 2,
+                            ix + (layer ? layer->x : 0), iy + (layer ? layer->y : 0));
+      if (area) paintThroughScratch(c, *area, ix, iy, dm, paint);
     }
-    cairo_restore(c);
     cairo_pattern_destroy(pat);
   }
   if (owned) cairo_surface_destroy(surface);
@@ -630,11 +815,7 @@ cairo_surface_t* CairoRenderer::layerSurface(int depth, int w, int h) {
     nh = std::max(h, cairo_image_surface_get_height(s));
     cairo_surface_destroy(s);
   }
-  s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nw, nh);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    s = nullptr;
-  }
+  s = createImageSurface(CAIRO_FORMAT_ARGB32, nw, nh);
   return s;
 }
 
@@ -663,6 +844,11 @@ constexpr long kMaxLayerPixels = 1l << 23;
 void CairoRenderer::beginLayer(const rt::DisplayObject& obj, const rt::Rect& bounds) {
   Layer layer;
   layer.depth = static_cast<int>(layers_.size());
+  {
+    Reach own = filterReach(obj.filters(), pixelScale_);
+    layer.reachX = own.x + (layers_.empty() ? 0 : layers_.back().reachX);
+    layer.reachY = own.y + (layers_.empty() ? 0 : layers_.back().reachY);
+  }
   if (!root_ || skipping()) {
     layer.mode = Layer::Skip;
     layers_.push_back(layer);
@@ -755,8 +941,16 @@ void CairoRenderer::evictCaches() {
   uint64_t keep = static_cast<uint64_t>(std::max(cacheFrames_, 0));
   for (auto it = texts_.begin(); it != texts_.end();) {
     if (it->second.used + keep < frame_) {
+      dropMask(it->second);
       if (it->second.layout) g_object_unref(it->second.layout);
       it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = extents_.begin(); it != extents_.end();) {
+    if (it->second.used + keep < frame_) {
+      it = extents_.erase(it);
     } else {
       ++it;
     }
@@ -792,9 +986,8 @@ bool savePng(const rt::DisplayObject& root, const std::string& path, int width, 
     rt::logWarn("savePng: bad image size " + std::to_string(width) + "x" + std::to_string(height));
     return false;
   }
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
+  cairo_surface_t* s = createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
+  if (!s) {
     rt::logWarn("savePng: cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
                 " image");
     return false;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,8 +64,9 @@ class CairoRenderer : public rt::Renderer {
                 const rt::Matrix& m) override;
 
   // Paths of a Graphics, with the colour transform applied, into the current context.
+  // `version` is the Graphics' version when the paths are one's (0: unknown).
   void drawPaths(const std::vector<rt::GraphicsPath>& paths, const rt::Matrix& m,
-                 const rt::ColorTransform& ct);
+                 const rt::ColorTransform& ct, uint64_t version = 0);
 
   // Drops cached text layouts, bitmap copies and shape rasters not used for this many
   // frames.
@@ -87,6 +89,20 @@ class CairoRenderer : public rt::Renderer {
     cairo_t* cr = nullptr;
     int x = 0, y = 0, w = 0, h = 0;  // area in target pixels
     int depth = 0;                   // index into the surface pool
+    int reachX = 0, reachY = 0;      // how far its filters and those around it spread
+  };
+  // Target pixels a picture of one drawing covers, relative to the whole-pixel part of the
+  // drawing's offset.
+  struct PixelArea {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const PixelArea&) const = default;
+  };
+  // Where a text's coverage mask lies: the transform's linear part, its sub-pixel offset,
+  // and the mask's area.
+  struct TextMaskKey {
+    double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;
+    PixelArea area;
+    bool operator==(const TextMaskKey&) const = default;
   };
   struct TextEntry {
     std::string text;
@@ -94,6 +110,9 @@ class CairoRenderer : public rt::Renderer {
     double w = 0, h = 0;
     PangoLayout* layout = nullptr;
     double yOffset = 0;
+    rt::Rect ink;  // in layout pixels, the layout drawn at (0, yOffset)
+    cairo_surface_t* mask = nullptr;  // A8 coverage of the text as last drawn
+    TextMaskKey maskKey;
     uint64_t used = 0;
   };
   struct BitmapEntry {
@@ -110,15 +129,20 @@ class CairoRenderer : public rt::Renderer {
     size_t operator()(const BitmapKey& k) const;
   };
   struct ShapeKey {
+    const void* paths = nullptr;
+    bool versioned = false;  // content: the Graphics' version, else a hash of the paths
     uint64_t content = 0;
     double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;  // linear part, sub-pixel offset
     rt::ColorTransform ct;
+    PixelArea area;  // the raster's place
     bool operator==(const ShapeKey&) const = default;
+  };
+  struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const;
   };
   struct ShapeEntry {
     ShapeKey key;
     cairo_surface_t* raster = nullptr;
-    int rx = 0, ry = 0;  // raster origin from the integer part of the offset
     long pixels = 0;
     uint64_t used = 0;
   };
@@ -132,13 +156,31 @@ class CairoRenderer : public rt::Renderer {
   bool setMatrix(const rt::Matrix& m);
   cairo_surface_t* layerSurface(int depth, int w, int h);
   TextEntry* textLayout(const rt::TextField& t);
+  static void dropMask(TextEntry& e);
   void evictCaches();
   void dropRaster(ShapeEntry& e);
   // Direct drawing of paths into the current context under `m` (already in its pixels).
   void strokeAndFill(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
                      const rt::ColorTransform& ct);
   bool buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPath>& paths,
-                   const cairo_matrix_t& dm, int ix, int iy);
+                   const cairo_matrix_t& dm, double ix, double iy);
+  // The area of device rectangle `dev` (relative to (ox, oy) in target pixels) with
+  // `margin`, cut just outside the target; nullopt when none of it is near the target.
+  std::optional<PixelArea> pixelArea(rt::Rect dev, double margin, double ox, double oy) const;
+  // What paths cover in their own space, strokes included.
+  struct Extent {
+    bool any = false, hairline = false;
+    double halfWidth = 0;
+    rt::Rect local;
+    uint64_t used = 0;
+  };
+  static Extent extentOf(const std::vector<rt::GraphicsPath>& paths);
+  std::optional<PixelArea> shapeArea(const Extent& x, const cairo_matrix_t& dm, double ix,
+                                     double iy) const;
+  // Runs `draw` (under `dm`, moved into the picture) into a cleared picture of area `a`
+  // and paints the picture into `c` at (ix, iy).
+  void paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
+                           const cairo_matrix_t& dm, const std::function<void(cairo_t*)>& draw);
   void releaseRoot();
   void applyClip(cairo_t* c) const;
 
@@ -153,9 +195,12 @@ class CairoRenderer : public rt::Renderer {
   PangoContext* pango_ = nullptr;
   std::unordered_map<const rt::TextField*, TextEntry> texts_;
   std::unordered_map<BitmapKey, BitmapEntry, BitmapKeyHash> bitmaps_;
-  std::unordered_map<const void*, ShapeEntry> shapes_;
+  std::unordered_map<ShapeKey, ShapeEntry, ShapeKeyHash> shapes_;
+  std::unordered_map<uint64_t, Extent> extents_;  // by Graphics version
   bool shapeCache_ = true;
   long rasterPixels_ = 0;
+  void* pictureMemory_ = nullptr;  // pixels of paintThroughScratch's picture
+  size_t pictureBytes_ = 0;
   uint64_t frame_ = 0;
   int cacheFrames_ = 120;
   bool incremental_ = false;
@@ -165,6 +210,13 @@ class CairoRenderer : public rt::Renderer {
   DamageTracker damage_;
   std::vector<rt::Rect> redrawn_;
 };
+
+// A cleared image surface whose rows all start on 64-byte boundaries. pixman blends the
+// first and last few pixels of a row with scalar code and the rest with vector code, which
+// round some blends a step apart, so where rows start in memory shows in the pixels: the
+// renderer makes every surface it draws into this way, so that the same drawing always
+// gives the same pixels. nullptr when it cannot be made.
+cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height);
 
 // Clears `surface` (to `background`, or transparent) and draws `root` into it.
 void renderToSurface(const rt::DisplayObject& root, cairo_surface_t* surface,

@@ -11,10 +11,18 @@ namespace rt {
 
 // ---------------------------------------------------------------- DisplayObject
 
-DisplayObject::DisplayObject() = default;
+namespace {
+// Revisions come from one counter, so no two objects ever share one. A renderer that
+// remembers objects by address then never mistakes a new object for the freed one it
+// replaced (a scene's new background where the old one was, same place, same size).
+std::atomic<uint64_t> revisions{0};
+uint64_t nextRevision() { return revisions.fetch_add(1, std::memory_order_relaxed) + 1; }
+}  // namespace
+
+DisplayObject::DisplayObject() : revision_(nextRevision()) {}
 DisplayObject::~DisplayObject() = default;
 
-void DisplayObject::changed() { ++revision_; }
+void DisplayObject::changed() { revision_ = nextRevision(); }
 
 #define RT_SETTER(fn, member)  \
   void DisplayObject::fn(double v) { \

@@ -111,7 +111,8 @@ class DisplayObject : public EventDispatcher {
   bool placedByCode() const { return placedByCode_; }
   void timelinePlace(double x, double y, double sx, double sy, double rot, double alpha);
 
-  // Bumped on any visual change; the renderer uses it to redraw only what changed.
+  // Changes on any visual change, to a value no other object has had; the renderer uses it
+  // to redraw only what changed.
   uint64_t revision() const { return revision_; }
   virtual bool isContainer() const { return false; }
   virtual class Clip* asClip() { return nullptr; }

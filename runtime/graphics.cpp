@@ -1,6 +1,7 @@
 #include "runtime/graphics.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace rt {
@@ -23,7 +24,13 @@ struct Graphics::Flat {
   std::vector<Item> items;
 };
 
-void Graphics::touched() { ++version_; }
+namespace {
+// Versions come from one counter: a version names one drawing, whichever Graphics (or copy
+// of one) holds it, so a cache keyed on it never mistakes a new drawing for a freed one.
+std::atomic<uint64_t> versions{0};
+}  // namespace
+
+void Graphics::touched() { version_ = versions.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void Graphics::clear() {
   paths_.clear();

@@ -58,7 +58,8 @@ class Graphics {
   Rect bounds() const;
   // Exact test in local space: inside a fill (by its rule) or on a stroke.
   bool hitTest(double x, double y) const;
-  // Bumped on every change; renderers and caches key on it.
+  // Changes on every change, to a value no other drawing has had (0: empty, as made);
+  // renderers and caches key on it.
   uint64_t version() const { return version_; }
 
   struct Flat;  // flattened polygons, built lazily for hit tests

@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
       ->envname("TAMORELO_AD_PROBE");
   uint64_t monkey = 0;
   cli.add_option("--monkey", monkey, "Random-input soak: EVENTS random events (headless, all levels open)");
+  cli.add_flag("--check-redraw{1}", s.checkRedraw,
+               "Headless play: draw every frame as the window does and compare it with a full "
+               "redraw (every Nth frame with =N, and at every shot); a difference fails the run")
+      ->envname("TAMORELO_CHECK_REDRAW");
   cli.add_option("--root", s.root, "Package (in the app folder) whose root is the main timeline")
       ->envname("TAMORELO_ROOT")->default_str("host.so");
   try {
@@ -72,6 +76,10 @@ int main(int argc, char** argv) {
   if (!parseWindowSize(window, s.windowWidth, s.windowHeight)) {
     std::cerr << "tamorelo: --window wants WIDTHxHEIGHT, such as 1024x768; got \"" << window
               << "\"\n";
+    return 2;
+  }
+  if (s.checkRedraw < 0) {
+    std::cerr << "tamorelo: --check-redraw wants a number of frames, 1 or more\n";
     return 2;
   }
   if (!s.playFile.empty() || monkey > 0) s.headless = true;  // both always run headless
