@@ -188,8 +188,16 @@ std::optional<rt::Value> displayProp(const rt::DisplayObject& o, std::string_vie
   return std::nullopt;
 }
 
+// An object as the redraw check names it: its name, else its symbol or its kind.
+std::string drawnLabel(const rt::DisplayObject& o) {
+  if (!o.name().empty()) return o.name();
+  if (auto* c = dynamic_cast<const rt::Clip*>(&o); c && !c->symbolName().empty())
+    return "(" + c->symbolName() + ")";
+  return std::string("(") + o.kind() + ")";
+}
+
 // Objects whose own drawing now overlaps `area` (target pixels under `base`), as paths from
-// the stage, topmost last; at most `limit`.
+// the stage, topmost last.
 void drawnIn(const rt::DisplayObject& o, const rt::Matrix& m, const rt::Rect& area,
              const std::string& path, std::vector<std::string>& out) {
   if (!o.visible()) return;
@@ -202,7 +210,7 @@ void drawnIn(const rt::DisplayObject& o, const rt::Matrix& m, const rt::Rect& ar
   }
   if (auto* c = dynamic_cast<const rt::Container*>(&o)) {
     for (auto& k : c->children())
-      if (k) drawnIn(*k, om, area, (path.empty() ? "" : path + ".") + label(*k), out);
+      if (k) drawnIn(*k, om, area, (path.empty() ? "" : path + ".") + drawnLabel(*k), out);
   }
 }
 

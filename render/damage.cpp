@@ -30,6 +30,15 @@ rt::Rect grow(const rt::Rect& r, double dx, double dy) {
   return {r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy};
 }
 
+const rt::Graphics* drawingOf(const rt::DisplayObject& obj) {
+  if (obj.isContainer()) {
+    auto* c = dynamic_cast<const rt::Container*>(&obj);
+    return c ? c->graphicsIfAny() : nullptr;
+  }
+  if (auto* sh = dynamic_cast<const rt::Shape*>(&obj)) return &sh->graphics();
+  return nullptr;
+}
+
 }  // namespace
 
 rt::Rect ownDrawnBounds(const rt::DisplayObject& obj, const rt::Matrix& m) {
@@ -145,17 +154,22 @@ void DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
   rt::Rect b = ownDrawnBounds(obj, om);
   if (!b.empty()) b = grow(b, reachX, reachY);
 
+  // Code may keep a Graphics and draw into it later, which the object does not see.
+  uint64_t drawing = 0;
+  if (auto* g = drawingOf(obj)) drawing = g->version();
+
   auto [it, inserted] = entries_.try_emplace(&obj);
   Entry& e = it->second;
   if (!inserted) kept_.push_back({e.order, e.bounds, &e});
   if (inserted) {
     if (!b.empty()) out.push_back(b);
-  } else if (e.revision != obj.revision() || !(e.matrix == om) || !(e.color == oct) ||
-             e.context != context || !(e.bounds == b)) {
+  } else if (e.revision != obj.revision() || e.drawing != drawing || !(e.matrix == om) ||
+             !(e.color == oct) || e.context != context || !(e.bounds == b)) {
     if (!e.bounds.empty()) out.push_back(e.bounds);
     if (!b.empty()) out.push_back(b);
   }
   e.revision = obj.revision();
+  e.drawing = drawing;
   e.matrix = om;
   e.color = oct;
   e.context = context;

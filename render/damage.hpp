@@ -31,6 +31,7 @@ class DamageTracker {
  private:
   struct Entry {
     uint64_t revision = 0;
+    uint64_t drawing = 0;  // version of its own Graphics, if it has one
     rt::Matrix matrix;
     rt::ColorTransform color;
     uint64_t context = 0;  // the filtered ancestors it is drawn through

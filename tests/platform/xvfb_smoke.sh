@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real binary in a real window under a virtual X server: it draws the stage
-# letterboxed, a click reaches the package through the window's input path, and SIGTERM
-# ends it cleanly with exit 0. Xvfb is stopped however the test ends.
+# letterboxed, a click reaches the package through the window's input path, the window
+# then shows exactly what a full redraw of the new scene shows (its redraw is damage-only),
+# and SIGTERM ends it cleanly with exit 0. Xvfb is stopped however the test ends.
 #
 # usage: xvfb_smoke.sh BINARY ROOT_PACKAGE WORK_DIR
 set -euo pipefail
@@ -10,7 +11,7 @@ bin=$1
 root=$2
 work=$3
 
-for tool in Xvfb xdotool import identify; do
+for tool in Xvfb xdotool import identify convert compare; do
   command -v "$tool" >/dev/null || { echo "xvfb_smoke: $tool is missing (deps/debian-packages.txt)"; exit 1; }
 done
 
@@ -53,8 +54,11 @@ export XDG_DATA_HOME="$work/xdg"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_window.supp"
 
 # A 900x600 window: the 1024x768 stage is scaled by 600/768 to 800x600 with 50-pixel bars
-# on the left and right.
-"$bin" --root "$root" --window 900x600 --data-dir "$work/data" >"$work/app.log" 2>&1 &
+# on the left and right. The address sanitizer holds freed memory back; the C library hands
+# it straight out again, and the redraw must cope with a new scene in the old one's memory,
+# so the app runs with freed memory reused at once, as it is outside the sanitizer.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0" \
+  "$bin" --root "$root" --window 900x600 --data-dir "$work/data" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 win=""
@@ -95,9 +99,24 @@ xdotool mousemove --window "$win" 450 300 click 1
 wait_for_pixel after 81 156 "srgb(221,136,34)"
 [ -f "$work/data/PlatformTest.store" ] || fail "the tap did not reach the package (no store written)"
 
+# The new scene (same-sized backgrounds swapped, a redraw of only what changed) against a
+# full redraw of the same state: the package headless, tapped, drawn for the same window.
+sleep 0.5  # the chime's end and the frames after the tap have been drawn
+import -window "$win" "$work/after_tap.png" 2>>"$work/import.log" || fail "cannot capture the window"
+cat >"$work/after_tap.play" <<'PLAY'
+tap Button_mc
+frames 5
+shot tapped
+PLAY
+"$bin" --headless --play "$work/after_tap.play" --root "$root" --window 900x600 --check-redraw \
+  --shots "$work/full" >"$work/full.log" 2>&1 || { cat "$work/full.log"; fail "the headless redraw failed"; }
+convert "$work/after_tap.png" -crop 800x600+50+0 +repage "$work/after_tap_stage.png"
+differ=$(compare -metric AE "$work/after_tap_stage.png" "$work/full/tapped.png" "$work/after_tap_diff.png" 2>&1 || true)
+[ "$differ" = "0" ] || fail "after the scene change the window differs from a full redraw in $differ pixels (see $work/after_tap_stage.png, $work/full/tapped.png, $work/after_tap_diff.png)"
+
 kill -TERM "$app_pid"
 code=0
 wait "$app_pid" || code=$?
 app_pid=""
 [ "$code" -eq 0 ] || fail "the app ended with $code on SIGTERM, not 0"
-echo "xvfb_smoke: ok ($colours colours, letterboxed, click delivered, clean exit)"
+echo "xvfb_smoke: ok ($colours colours, letterboxed, click delivered, new scene as a full redraw, clean exit)"
