@@ -948,6 +948,17 @@ void CairoRenderer::evictCaches() {
       ++it;
     }
   }
+  for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
+    if (it->second.used + keep < frame_) {
+      if (it->second.surface) cairo_surface_destroy(it->second.surface);
+      it = bitmaps_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Shape pictures may outlive their time by a few frames: looking at each of them at every
+  // frame costs more than they hold.
+  if (frame_ % 8 != 0) return;
   for (auto it = extents_.begin(); it != extents_.end();) {
     if (it->second.used + keep < frame_) {
       it = extents_.erase(it);
@@ -959,14 +970,6 @@ void CairoRenderer::evictCaches() {
     if (it->second.used + keep < frame_) {
       dropRaster(it->second);
       it = shapes_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto it = bitmaps_.begin(); it != bitmaps_.end();) {
-    if (it->second.used + keep < frame_) {
-      if (it->second.surface) cairo_surface_destroy(it->second.surface);
-      it = bitmaps_.erase(it);
     } else {
       ++it;
     }
