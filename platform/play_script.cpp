@@ -2,6 +2,7 @@
 // last line never wastes a long run.
 #include "platform/play_script.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -424,122 +425,180 @@ std::vector<const Command*> Script::stores() const {
   return out;
 }
 
+namespace {
+
+using Words = std::vector<std::string>;
+using K = Command::Kind;
+
+// Each parser reads the words of one command (w[0] is its name) into `c`, or sets `err`.
+void parseSeed(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Seed;
+  if (w.size() != 2) {
+    err = "usage: seed N";
+  } else if (!parseInt(w[1], c.seed)) {
+    err = quoteWord(w[1]) + " is not a whole number";
+  }
+}
+
+void parseStore(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Store;
+  int64_t iv;
+  std::string tv;
+  if (w.size() != 4) {
+    err = "usage: store STORE KEY VALUE";
+  } else if (!isPlainFileName(w[1])) {
+    err = quoteWord(w[1]) + " is not a store name";
+  } else if (!parseName(w[2], c.storeKey) || c.storeKey.empty()) {
+    err = quoteWord(w[2]) + " is not a key";
+  } else if (parseInt(w[3], iv)) {
+    c.store = w[1], c.storeValue = iv;
+  } else if (unquote(w[3], tv)) {
+    c.store = w[1], c.storeValue = std::move(tv);
+  } else {
+    err = quoteWord(w[3]) + " is not an integer or a quoted text";
+  }
+}
+
+void parseWaitUntil(const Words& w, Command& c, std::string& err) {
+  size_t n = w.size();
+  c.kind = K::WaitUntil;
+  c.number = kDefaultWaitLimitMs;
+  size_t end = n;
+  if (n >= 4 && w[n - 2] == "within") {
+    end = n - 2;
+    if (!parseMs(w[n - 1], c.number, err)) return;
+  }
+  if (end <= 2) {
+    err = "usage: wait until COND [within MS]";
+  } else {
+    parseCond(w, 2, end, c.cond, err);
+  }
+}
+
+void parseWait(const Words& w, Command& c, std::string& err) {
+  if (w.size() >= 2 && w[1] == "until") return parseWaitUntil(w, c, err);
+  c.kind = K::Wait;
+  if (w.size() != 2) {
+    err = "usage: wait MS, or wait until COND [within MS]";
+  } else {
+    parseMs(w[1], c.number, err);
+  }
+}
+
+void parseFrames(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Frames;
+  int f = 0;
+  if (w.size() != 2) {
+    err = "usage: frames N";
+  } else if (!parseInt(w[1], f) || f < 1) {
+    err = quoteWord(w[1]) + " is not a number of frames (1 or more)";
+  } else if (f > kMaxWaitMs / 1000 * rt::kFrameRate) {
+    err = quoteWord(w[1]) + " frames are more than a day";
+  }
+  c.number = f;
+}
+
+// tap, press, move, release: one target.
+void parsePointer(const Words& w, Command& c, std::string& err) {
+  const std::string& cmd = w[0];
+  c.kind = cmd == "tap" ? K::Tap : cmd == "press" ? K::Press : cmd == "move" ? K::Move
+                                                                             : K::Release;
+  parseTarget(w, 1, w.size(), c.a, err, "usage: " + cmd + " X Y, or " + cmd + " PATH");
+}
+
+void parseDrag(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Drag;
+  size_t to = 0;
+  for (size_t i = 1; i < w.size(); ++i) {
+    if (w[i] == "to") to = i;
+  }
+  const std::string usage = "usage: drag TARGET to TARGET (a TARGET is X Y or a PATH)";
+  if (to == 0) {
+    err = usage;
+  } else if (parseTarget(w, 1, to, c.a, err, usage)) {
+    parseTarget(w, to + 1, w.size(), c.b, err, usage);
+  }
+}
+
+void parseKey(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Key;
+  if (w.size() != 2) {
+    err = "usage: key back, or key home";
+  } else if (w[1] == "back") {
+    c.key = rt::Key::Back;
+  } else if (w[1] == "home") {
+    c.key = rt::Key::Home;
+  } else {
+    err = "unknown key " + quoteWord(w[1]) + " (back or home)";
+  }
+}
+
+// background, foreground: no arguments.
+void parseLifecycle(const Words& w, Command& c, std::string& err) {
+  c.kind = w[0] == "background" ? K::Background : K::Foreground;
+  if (w.size() != 1) err = "usage: " + w[0];
+}
+
+void parseShot(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Shot;
+  if (w.size() != 2) {
+    err = "usage: shot NAME";
+  } else if (!isPlainFileName(w[1])) {
+    err = quoteWord(w[1]) + " is not a plain file name";
+  } else {
+    c.name = w[1];
+  }
+}
+
+void parseExpect(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Expect;
+  parseCond(w, 1, w.size(), c.cond, err);
+}
+
+void parseLog(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Log;
+  if (w.size() != 2) {
+    err = "usage: log PATH";
+  } else {
+    parsePath(w[1], c.path, err);
+  }
+}
+
+using CommandParser = void (*)(const Words&, Command&, std::string&);
+
+const std::pair<std::string_view, CommandParser> kCommands[] = {
+    {"seed", parseSeed},
+    {"store", parseStore},
+    {"wait", parseWait},
+    {"frames", parseFrames},
+    {"tap", parsePointer},
+    {"press", parsePointer},
+    {"move", parsePointer},
+    {"release", parsePointer},
+    {"drag", parseDrag},
+    {"key", parseKey},
+    {"background", parseLifecycle},
+    {"foreground", parseLifecycle},
+    {"shot", parseShot},
+    {"expect", parseExpect},
+    {"log", parseLog},
+};
+
+}  // namespace
+
 std::optional<Command> parseLine(std::string_view line, std::string& err) {
   err.clear();
-  std::vector<std::string> w;
+  Words w;
   if (!splitWords(line, w, err)) return std::nullopt;
   if (w.empty()) return std::nullopt;
   Command c;
   c.text = std::string(trim(line));
-  const std::string& cmd = w[0];
-  size_t n = w.size();
-  using K = Command::Kind;
-  if (cmd == "seed") {
-    c.kind = K::Seed;
-    if (n != 2) {
-      err = "usage: seed N";
-    } else if (!parseInt(w[1], c.seed)) {
-      err = quoteWord(w[1]) + " is not a whole number";
-    }
-  } else if (cmd == "store") {
-    c.kind = K::Store;
-    int64_t iv;
-    std::string tv;
-    if (n != 4) {
-      err = "usage: store STORE KEY VALUE";
-    } else if (!isPlainFileName(w[1])) {
-      err = quoteWord(w[1]) + " is not a store name";
-    } else if (!parseName(w[2], c.storeKey) || c.storeKey.empty()) {
-      err = quoteWord(w[2]) + " is not a key";
-    } else if (parseInt(w[3], iv)) {
-      c.store = w[1], c.storeValue = iv;
-    } else if (unquote(w[3], tv)) {
-      c.store = w[1], c.storeValue = std::move(tv);
-    } else {
-      err = quoteWord(w[3]) + " is not an integer or a quoted text";
-    }
-  } else if (cmd == "wait" && n >= 2 && w[1] == "until") {
-    c.kind = K::WaitUntil;
-    c.number = kDefaultWaitLimitMs;
-    size_t end = n;
-    if (n >= 4 && w[n - 2] == "within") {
-      end = n - 2;
-      if (!parseMs(w[n - 1], c.number, err)) return std::nullopt;
-    }
-    if (end <= 2) {
-      err = "usage: wait until COND [within MS]";
-    } else {
-      parseCond(w, 2, end, c.cond, err);
-    }
-  } else if (cmd == "wait") {
-    c.kind = K::Wait;
-    if (n != 2) {
-      err = "usage: wait MS, or wait until COND [within MS]";
-    } else {
-      parseMs(w[1], c.number, err);
-    }
-  } else if (cmd == "frames") {
-    c.kind = K::Frames;
-    int f = 0;
-    if (n != 2) {
-      err = "usage: frames N";
-    } else if (!parseInt(w[1], f) || f < 1) {
-      err = quoteWord(w[1]) + " is not a number of frames (1 or more)";
-    } else if (f > kMaxWaitMs / 1000 * rt::kFrameRate) {
-      err = quoteWord(w[1]) + " frames are more than a day";
-    }
-    c.number = f;
-  } else if (cmd == "tap" || cmd == "press" || cmd == "move" || cmd == "release") {
-    c.kind = cmd == "tap" ? K::Tap : cmd == "press" ? K::Press : cmd == "move" ? K::Move
-                                                                               : K::Release;
-    parseTarget(w, 1, n, c.a, err, "usage: " + cmd + " X Y, or " + cmd + " PATH");
-  } else if (cmd == "drag") {
-    c.kind = K::Drag;
-    size_t to = 0;
-    for (size_t i = 1; i < n; ++i) {
-      if (w[i] == "to") to = i;
-    }
-    const std::string usage = "usage: drag TARGET to TARGET (a TARGET is X Y or a PATH)";
-    if (to == 0) {
-      err = usage;
-    } else if (parseTarget(w, 1, to, c.a, err, usage)) {
-      parseTarget(w, to + 1, n, c.b, err, usage);
-    }
-  } else if (cmd == "key") {
-    c.kind = K::Key;
-    if (n != 2) {
-      err = "usage: key back, or key home";
-    } else if (w[1] == "back") {
-      c.key = rt::Key::Back;
-    } else if (w[1] == "home") {
-      c.key = rt::Key::Home;
-    } else {
-      err = "unknown key " + quoteWord(w[1]) + " (back or home)";
-    }
-  } else if (cmd == "background" || cmd == "foreground") {
-    c.kind = cmd == "background" ? K::Background : K::Foreground;
-    if (n != 1) err = "usage: " + cmd;
-  } else if (cmd == "shot") {
-    c.kind = K::Shot;
-    if (n != 2) {
-      err = "usage: shot NAME";
-    } else if (!isPlainFileName(w[1])) {
-      err = quoteWord(w[1]) + " is not a plain file name";
-    } else {
-      c.name = w[1];
-    }
-  } else if (cmd == "expect") {
-    c.kind = K::Expect;
-    parseCond(w, 1, n, c.cond, err);
-  } else if (cmd == "log") {
-    c.kind = K::Log;
-    if (n != 2) {
-      err = "usage: log PATH";
-    } else {
-      parsePath(w[1], c.path, err);
-    }
+  auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                         [&](const auto& entry) { return entry.first == w[0]; });
+  if (it == std::end(kCommands)) {
+    err = "unknown command " + quoteWord(w[0]);
   } else {
-    err = "unknown command " + quoteWord(cmd);
+    it->second(w, c, err);
   }
   if (!err.empty()) return std::nullopt;
   return c;

@@ -261,11 +261,8 @@ void span(const json& o, int total, int& first, int& last, const std::string& sy
              std::to_string(total));
 }
 
-PlacementDef item(const json& o, int total, int depth, const std::string& sym, const At& at) {
-  if (!o.is_object()) fail(sym, at, "expected an item object");
-  PlacementDef p;
-  span(o, total, p.first, p.last, sym, at);
-  p.depth = depth;
+// Where an item stands and how it shows: position, scale, rotation, alpha, flags.
+void placement(const json& o, PlacementDef& p, const std::string& sym, const At& at) {
   if (o.contains("name")) p.name = str(o["name"], sym, at("name"));
   p.x = numOr(o, "x", 0, sym, at);
   p.y = numOr(o, "y", 0, sym, at);
@@ -282,6 +279,28 @@ PlacementDef item(const json& o, int total, int depth, const std::string& sym, c
     auto v = numbers(o["colorTransform"], sym, at("colorTransform"), 8);
     p.color = ColorTransform{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]};
   }
+}
+
+void textItem(const json& o, PlacementDef& p, const std::string& sym, const At& at) {
+  p.kind = PlacementDef::Text;
+  p.text = str(o["text"], sym, at("text"));
+  p.boxWidth = numOr(o, "width", 100, sym, at);
+  p.boxHeight = numOr(o, "height", 30, sym, at);
+  if (o.contains("font")) p.format.font = str(o["font"], sym, at("font"));
+  p.format.size = numOr(o, "size", 24, sym, at);
+  if (o.contains("textColor")) p.format.color = color(o["textColor"], sym, at("textColor"));
+  p.format.bold = boolOr(o, "bold", false, sym, at);
+  if (o.contains("align")) {
+    std::string a = str(o["align"], sym, at("align"));
+    if (a == "left") p.format.align = TextFormat::Left;
+    else if (a == "center") p.format.align = TextFormat::Center;
+    else if (a == "right") p.format.align = TextFormat::Right;
+    else fail(sym, at("align"), "expected left, center or right");
+  }
+}
+
+// What the item is: exactly one of a symbol instance, a shape, a text or a bitmap.
+void content(const json& o, PlacementDef& p, const std::string& sym, const At& at) {
   int kinds = int(o.contains("symbol")) + int(o.contains("shape")) + int(o.contains("text")) +
               int(o.contains("bitmap"));
   if (kinds != 1) fail(sym, at, "needs exactly one of symbol, shape, text, bitmap");
@@ -292,49 +311,45 @@ PlacementDef item(const json& o, int total, int depth, const std::string& sym, c
     p.kind = PlacementDef::Shape;
     p.graphics = shape(o["shape"], sym, at("shape"));
   } else if (o.contains("text")) {
-    p.kind = PlacementDef::Text;
-    p.text = str(o["text"], sym, at("text"));
-    p.boxWidth = numOr(o, "width", 100, sym, at);
-    p.boxHeight = numOr(o, "height", 30, sym, at);
-    if (o.contains("font")) p.format.font = str(o["font"], sym, at("font"));
-    p.format.size = numOr(o, "size", 24, sym, at);
-    if (o.contains("textColor")) p.format.color = color(o["textColor"], sym, at("textColor"));
-    p.format.bold = boolOr(o, "bold", false, sym, at);
-    if (o.contains("align")) {
-      std::string a = str(o["align"], sym, at("align"));
-      if (a == "left") p.format.align = TextFormat::Left;
-      else if (a == "center") p.format.align = TextFormat::Center;
-      else if (a == "right") p.format.align = TextFormat::Right;
-      else fail(sym, at("align"), "expected left, center or right");
-    }
+    textItem(o, p, sym, at);
   } else {
     p.kind = PlacementDef::Bitmap;
     p.symbol = str(o["bitmap"], sym, at("bitmap"));
   }
-  if (o.contains("keys")) {
-    const json& ks = o["keys"];
-    const At keysAt = at("keys");
-    if (!ks.is_array()) fail(sym, keysAt, "expected a list");
-    TweenKey prev{p.first, p.x, p.y, p.scaleX, p.scaleY, p.rotation, p.alpha};
-    for (size_t i = 0; i < ks.size(); ++i) {
-      const At kf = keysAt[i];
-      const json& k = ks[i];
-      TweenKey t = prev;
-      if (!k.is_object() || !k.contains("frame") || !frameNumber(k["frame"], t.frame))
-        fail(sym, kf, "expected an object with an integer frame");
-      if (t.frame <= prev.frame || t.frame > p.last)
-        fail(sym, kf("frame"), "keys must rise within the item's span");
-      t.x = numOr(k, "x", prev.x, sym, kf);
-      t.y = numOr(k, "y", prev.y, sym, kf);
-      double ks2 = numOr(k, "scale", std::numeric_limits<double>::quiet_NaN(), sym, kf);
-      t.scaleX = numOr(k, "scaleX", std::isnan(ks2) ? prev.scaleX : ks2, sym, kf);
-      t.scaleY = numOr(k, "scaleY", std::isnan(ks2) ? prev.scaleY : ks2, sym, kf);
-      t.rotation = numOr(k, "rotation", prev.rotation, sym, kf);
-      t.alpha = numOr(k, "alpha", prev.alpha, sym, kf);
-      p.keys.push_back(t);
-      prev = t;
-    }
+}
+
+// Motion keys: each one starts from the one before it, so a key names only what changes.
+void tweenKeys(const json& ks, PlacementDef& p, const std::string& sym, const At& keysAt) {
+  if (!ks.is_array()) fail(sym, keysAt, "expected a list");
+  TweenKey prev{p.first, p.x, p.y, p.scaleX, p.scaleY, p.rotation, p.alpha};
+  for (size_t i = 0; i < ks.size(); ++i) {
+    const At kf = keysAt[i];
+    const json& k = ks[i];
+    TweenKey t = prev;
+    if (!k.is_object() || !k.contains("frame") || !frameNumber(k["frame"], t.frame))
+      fail(sym, kf, "expected an object with an integer frame");
+    if (t.frame <= prev.frame || t.frame > p.last)
+      fail(sym, kf("frame"), "keys must rise within the item's span");
+    t.x = numOr(k, "x", prev.x, sym, kf);
+    t.y = numOr(k, "y", prev.y, sym, kf);
+    double scale = numOr(k, "scale", std::numeric_limits<double>::quiet_NaN(), sym, kf);
+    t.scaleX = numOr(k, "scaleX", std::isnan(scale) ? prev.scaleX : scale, sym, kf);
+    t.scaleY = numOr(k, "scaleY", std::isnan(scale) ? prev.scaleY : scale, sym, kf);
+    t.rotation = numOr(k, "rotation", prev.rotation, sym, kf);
+    t.alpha = numOr(k, "alpha", prev.alpha, sym, kf);
+    p.keys.push_back(t);
+    prev = t;
   }
+}
+
+PlacementDef item(const json& o, int total, int depth, const std::string& sym, const At& at) {
+  if (!o.is_object()) fail(sym, at, "expected an item object");
+  PlacementDef p;
+  span(o, total, p.first, p.last, sym, at);
+  p.depth = depth;
+  placement(o, p, sym, at);
+  content(o, p, sym, at);
+  if (o.contains("keys")) tweenKeys(o["keys"], p, sym, at("keys"));
   return p;
 }
 
