@@ -78,9 +78,9 @@ void ListenScene::ANSER(rt::Clip& picture) {
     for (int v : RNum_arr) allFound = allFound && v == 1;
     if (setup_.showAfterRight && allFound) {
       // Not cancelled by paging: a scene left by then does nothing.
-      showTimers.push_back(rt::setTimeout(*this, kShowDelayMs, [](ListenScene& s) {
+      rt::setTimeout(*this, kShowDelayMs, [](ListenScene& s) {
         if (s.onStage()) s.GoShow();
-      }));
+      });
     }
   } else {
     if (auto r = navigatorClip("reaction")) r->gotoAndPlay("NO");

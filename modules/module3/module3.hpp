@@ -116,7 +116,6 @@ class ListenScene : public Scene {
   std::vector<int> RNum_arr;
   std::vector<int> right_arr;
   std::vector<int> n;  // position i (1-based) shows option n[i - 1]
-  std::vector<rt::TimerId> showTimers;
 
  private:
   void enter();
