@@ -34,6 +34,9 @@ std::vector<int> levelFrames(const rt::ClipPtr& path, int levels) {
   return frames;
 }
 
+// A flag as play scripts read it.
+rt::Value onOff(bool on) { return rt::Value(std::string(on ? "ON" : "OFF")); }
+
 }  // namespace
 
 AppIndex::AppIndex() {
@@ -43,16 +46,17 @@ AppIndex::AppIndex() {
   expose("LevelTotal", LevelTotal);
   expose("GameFinish", GameFinish);
   expose("ScrollVisible", ScrollVisible);
-  expose("ChannelTurn", ChannelTurn);
-  expose("BgSoundString", BgSoundString);
-  expose("pausePosition", pausePosition);
+  expose("ChannelTurn", [this] { return onOff(music_.switchedOn()); });
+  expose("BgSoundString", [this] { return onOff(music_.backgroundStarted()); });
+  expose("pausePosition", [this] { return rt::Value(static_cast<double>(music_.pausePosition())); });
   expose("OpeningTime", OpeningTime);
   expose("AdSwitch", AdSwitch);
   expose("Ad_code", Ad_code);
   expose("Ad_server", Ad_server);
   expose("GameArray", [this] { return rt::Value(joined(GameArray)); });
   expose("TreasureRandomArray", [this] { return rt::Value(joined(TreasureRandomArray)); });
-  expose("SoundTime", [this] { return rt::Value(rt::Runtime::current().timers().active(SoundTime)); });
+  expose("SoundTime",
+         [this] { return rt::Value(rt::Runtime::current().timers().active(music_.startTimer())); });
   expose("moduleRequest", moduleRequest_);
   expose("slotInUse", slotInUse_);
   expose("levelTaps", levelTaps_);
@@ -104,10 +108,6 @@ void AppIndex::setup() {
   GameNum = NowLevel = LockOpenNum = 0;
   GameFinish = "NO";
   ScrollVisible = "HideScroll";
-  ChannelTurn = "ON";
-  BgSoundString = "OFF";
-  pausePosition = 0;
-  SoundTime = 0;
   OpeningTime = 0;
 
   cover_ = childClip("Cover_mc");
@@ -137,8 +137,7 @@ void AppIndex::setup() {
   Openldr->setName("Openldr");
   ldr = std::make_shared<rt::Loader>();
   ldr->setName("ldr");
-  snd = rt::Sound::fromFile("common/BgSound.mp3");
-  tnd = rt::Sound::fromFile("common/Title.mp3");
+  music_.load();
 
   LogoLoad();
   intStatus();
@@ -257,6 +256,6 @@ void AppIndex::quitApp() {
   rt::app().quit();
 }
 
-void AppIndex::TimeOff() { rt::clearTimeout(SoundTime); }
+void AppIndex::TimeOff() { music_.cancelStart(); }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include "contract/module_contract.hpp"
 #include "host/control.hpp"
+#include "host/music.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/loader.hpp"
 #include "runtime/net.hpp"
@@ -34,10 +35,6 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   int NowLevel = 0;
   int LockOpenNum = 0;
   std::string GameFinish = "NO";
-  std::string ChannelTurn = "ON";
-  std::string BgSoundString = "OFF";
-  int pausePosition = 0;
-  rt::TimerId SoundTime = 0;
   int OpeningTime = 0;
   std::string AdSwitch;
   std::string Ad_server, Ad_file, Ad_code;
@@ -86,14 +83,8 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   void ShowTreasure(int n) override;
   void PressTreasure();
 
-  // --- music ---
+  // The map's start: the music, the ending when all is done, the open levels' buttons.
   void CallSound();
-  void BgSoundTime();
-  void MusicControlMcTime();
-  void MusicControl();
-  void FnSoundComplete();
-  void LoadGameBgSound();
-  void resumeMusic();
 
   // --- promotional picture ---
   void intStatus();
@@ -124,8 +115,6 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   rt::ClipPtr childClip(std::string_view path) const;
   rt::ClipPtr levelButton(int level) const;
   rt::ClipPtr tamOf(const rt::ClipPtr& pathClip) const;
-  void attachMusicComplete();
-  void detachMusicComplete();
   void raise(const rt::DisplayPtr& obj);
   void openAdStore();
   void adPictureFailed();
@@ -138,8 +127,7 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   rt::ClipPtr closeApp_, ADMc;  // library instances, added and removed as needed
 
   std::shared_ptr<rt::Loader> Openldr, ldr;
-  std::shared_ptr<rt::Sound> snd, tnd;
-  std::shared_ptr<rt::SoundChannel> channel, Titlechannel;
+  Music music_{*this};
   std::shared_ptr<rt::Tween> barTween_;
   std::shared_ptr<rt::NetworkMonitor> adMonitor_;
   std::shared_ptr<rt::UrlLoader> adLoader_;

@@ -217,4 +217,14 @@ void AppIndex::mapReturn() {
   if (wave_) wave_->gotoAndPlay(2);
 }
 
+void AppIndex::CallSound() {
+  music_.start(MusicControlMc);
+  if (GameFinish == "YES" && winEnding_) {
+    winEnding_->gotoAndStop(2);
+    winEnding_->setVisible(true);
+  }
+  for (int i = 1; i <= NowLevel; ++i)
+    if (auto b = levelButton(i)) b->gotoAndPlay(2);
+}
+
 }  // namespace host

@@ -20,7 +20,7 @@ contract::Module* AppIndex::module() const {
 
 void AppIndex::LoadGame() {
   slotInUse_ = true;
-  LoadGameBgSound();
+  music_.pauseForModule();
 
   if (pageUI_) {
     // A roll-back still running from the last module must not hide the new panel.
@@ -89,7 +89,7 @@ void AppIndex::BackHome() {
   if (!slotInUse_) return;
   slotInUse_ = false;
 
-  resumeMusic();
+  music_.resumeAfterModule();
 
   auto* m = module();
   if (m) {

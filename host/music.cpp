@@ -1,84 +1,92 @@
 // The title jingle, the looping background music and its switch, and the pause while a
 // module runs.
-#include "host/app_index.hpp"
+#include "host/music.hpp"
+
 #include "runtime/runtime.hpp"
 
 namespace host {
 
-void AppIndex::attachMusicComplete() {
-  if (channel)
-    channel->on(rt::Ev::SoundComplete, "FnSoundComplete", *this, &AppIndex::FnSoundComplete);
+namespace {
+constexpr double kBackgroundDelayMs = 1500;
 }
 
-void AppIndex::detachMusicComplete() {
-  if (channel) channel->off(rt::Ev::SoundComplete, "FnSoundComplete");
+void Music::load() {
+  background_ = rt::Sound::fromFile("common/BgSound.mp3");
+  title_ = rt::Sound::fromFile("common/Title.mp3");
 }
 
-void AppIndex::CallSound() {
-  SoundTime = rt::setTimeout(*this, 1500, &AppIndex::BgSoundTime);
-  rt::setTimeout(*this, 1500, &AppIndex::MusicControlMcTime);
-  if (tnd) Titlechannel = tnd->play(0);
-  if (GameFinish == "YES" && winEnding_) {
-    winEnding_->gotoAndStop(2);
-    winEnding_->setVisible(true);
-  }
-  for (int i = 1; i <= NowLevel; ++i)
-    if (auto b = levelButton(i)) b->gotoAndPlay(2);
+void Music::start(rt::ClipPtr musicSwitch) {
+  switch_ = std::move(musicSwitch);
+  startTimer_ = rt::setTimeout(host_, kBackgroundDelayMs, [this](rt::Clip&) { startBackground(); });
+  rt::setTimeout(host_, kBackgroundDelayMs, [this](rt::Clip&) { enableSwitch(); });
+  if (title_) titleChannel_ = title_->play(0);
 }
 
-void AppIndex::BgSoundTime() {
-  BgSoundString = "ON";
-  if (snd) channel = snd->play(0);
-  attachMusicComplete();
+void Music::startBackground() {
+  backgroundStarted_ = true;
+  playFrom(0);
 }
 
-void AppIndex::FnSoundComplete() {
-  detachMusicComplete();
-  if (snd) channel = snd->play(0);
-  attachMusicComplete();
+void Music::enableSwitch() {
+  if (switch_) switch_->on(rt::Ev::Tap, "MusicControl", host_, [this](rt::Clip&) { toggle(); });
 }
 
-void AppIndex::MusicControlMcTime() {
-  if (MusicControlMc) MusicControlMc->on(rt::Ev::Tap, "MusicControl", *this, &AppIndex::MusicControl);
+void Music::playFrom(int positionMs) {
+  if (background_) channel_ = background_->play(positionMs);
+  attachComplete();
 }
 
-void AppIndex::MusicControl() {
-  if (ChannelTurn == "ON") {
-    if (channel) {
-      pausePosition = static_cast<int>(channel->position());
-      channel->stop();
-    }
-    detachMusicComplete();
-    if (MusicControlMc) MusicControlMc->gotoAndStop(2);
-    ChannelTurn = "OFF";
+void Music::pause() {
+  if (!channel_) return;
+  pausePosition_ = static_cast<int>(channel_->position());
+  channel_->stop();
+}
+
+void Music::loopAgain() {
+  detachComplete();
+  playFrom(0);
+}
+
+void Music::attachComplete() {
+  if (channel_)
+    channel_->on(rt::Ev::SoundComplete, "FnSoundComplete", host_, [this](rt::Clip&) { loopAgain(); });
+}
+
+void Music::detachComplete() {
+  if (channel_) channel_->off(rt::Ev::SoundComplete, "FnSoundComplete");
+}
+
+void Music::toggle() {
+  if (switchedOn_) {
+    pause();
+    detachComplete();
+    if (switch_) switch_->gotoAndStop(2);
+    switchedOn_ = false;
   } else {
-    if (snd) channel = snd->play(pausePosition);
-    attachMusicComplete();
-    if (MusicControlMc) MusicControlMc->gotoAndStop(1);
-    ChannelTurn = "ON";
+    playFrom(pausePosition_);
+    if (switch_) switch_->gotoAndStop(1);
+    switchedOn_ = true;
   }
 }
 
-void AppIndex::LoadGameBgSound() {
-  rt::clearTimeout(SoundTime);
-  if (BgSoundString == "ON" && channel) {
-    pausePosition = static_cast<int>(channel->position());
-    channel->stop();
-    detachMusicComplete();
+void Music::pauseForModule() {
+  cancelStart();
+  if (backgroundStarted_ && channel_) {
+    pause();
+    detachComplete();
   }
 }
 
-// First step of BackHome.
-void AppIndex::resumeMusic() {
-  BgSoundString = "ON";
-  if (ChannelTurn == "ON") {
-    if (snd) channel = snd->play(pausePosition);
-    attachMusicComplete();
-  } else if (channel) {
-    pausePosition = static_cast<int>(channel->position());
-    channel->stop();
-    detachMusicComplete();
+void Music::resumeAfterModule() {
+  backgroundStarted_ = true;
+  if (switchedOn_) {
+    playFrom(pausePosition_);
+  } else if (channel_) {
+    pause();
+    detachComplete();
   }
 }
+
+void Music::cancelStart() { rt::clearTimeout(startTimer_); }
 
 }  // namespace host
