@@ -43,7 +43,7 @@ AppIndex::AppIndex() {
   expose("GameNum", GameNum);
   expose("NowLevel", NowLevel);
   expose("LockOpenNum", LockOpenNum);
-  expose("LevelTotal", LevelTotal);
+  expose("LevelTotal", kLevelCount);
   expose("GameFinish", GameFinish);
   expose("ScrollVisible", ScrollVisible);
   expose("ChannelTurn", [this] { return onOff(music_.switchedOn()); });
@@ -101,8 +101,7 @@ void AppIndex::setup() {
   a.keepAwake(true);
 
   GameArray.clear();
-  for (int k = 1; k <= 7; ++k) GameArray.push_back("PW31K7R5T82600" + std::to_string(k));
-  LevelTotal = static_cast<int>(GameArray.size());
+  GameArray.assign(kLevelModules.begin(), kLevelModules.end());
   TreasureArray.clear();
   TreasureRandomArray.clear();
   GameNum = NowLevel = LockOpenNum = 0;
@@ -116,9 +115,8 @@ void AppIndex::setup() {
   wave_ = childClip("Wave_mc");
   runningMan_ = childClip("RunningMan_mc");
   runningManBack_ = childClip("RunningManBack_mc");
-  RunningFrameArray = levelFrames(runningMan_, LevelTotal);
-  RunningBackFrameArray = levelFrames(runningManBack_, LevelTotal);
-  RunningBackStartFrameArray = RunningBackFrameArray;
+  RunningFrameArray = levelFrames(runningMan_, kLevelCount);
+  RunningBackFrameArray = levelFrames(runningManBack_, kLevelCount);
   winEnding_ = childClip("WinEnding_mc");
   password_ = childClip("Password_mc");
   levelNum_ = childClip("levelNum_mc");
@@ -127,7 +125,7 @@ void AppIndex::setup() {
   pageUI_ = childClip("PageUI_mc");
   mainUI_ = childClip("MainUI_mc");
   pageArrow_ = childClip("PageUI_mc.Panel_mc.Arrow_mc");
-  for (int k = 1; k <= 7; ++k) levels_[k - 1] = childClip("level" + std::to_string(k) + "_mc");
+  for (int k = 1; k <= kLevelCount; ++k) levels_[k - 1] = childClip("level" + std::to_string(k) + "_mc");
   PassHomeBtn = childClip("Password_mc.Panel_mc.Home_mc");
   PassWrongMc = childClip("Password_mc.PassWrong_mc");
   ScrollBarMc = childClip("PageUI_mc.Panel_mc.ScorllBar_mc");
@@ -219,7 +217,7 @@ void AppIndex::StartSetting() {
   if (pageUI_) pageUI_->setVisible(false);
 
   TreasureArray.clear();
-  for (int i = 1; i <= 7; ++i) {
+  for (int i = 1; i <= kLevelCount; ++i) {
     if (auto b = levelButton(i)) {
       b->setButtonMode(true);
       b->gotoAndStop(1);

@@ -9,6 +9,7 @@
 
 #include "contract/module_contract.hpp"
 #include "host/control.hpp"
+#include "host/levels.hpp"
 #include "host/music.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/loader.hpp"
@@ -28,8 +29,8 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
 
   // --- state (names as the lessons and play scripts know them) ---
   std::vector<std::string> GameArray;  // module file per level, without the package extension
-  int LevelTotal = 7;
-  std::vector<int> RunningFrameArray, RunningBackFrameArray, RunningBackStartFrameArray;
+  // The mascot path clips' frame at each level, level 1 first (0: the artwork lacks it).
+  std::vector<int> RunningFrameArray, RunningBackFrameArray;
   std::vector<int> TreasureArray, TreasureRandomArray;
   int GameNum = 0;
   int NowLevel = 0;
@@ -122,7 +123,7 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   // Named children, taken at set-up.
   rt::ClipPtr cover_, mask2_, mask_, wave_, runningMan_, runningManBack_, winEnding_, password_,
       levelNum_, treasure_, box_, pageUI_, mainUI_;
-  std::array<rt::ClipPtr, 7> levels_;
+  std::array<rt::ClipPtr, kLevelCount> levels_;
   rt::ClipPtr PassHomeBtn, PassWrongMc, ScrollBarMc, MusicControlMc, pageArrow_;
   rt::ClipPtr closeApp_, ADMc;  // library instances, added and removed as needed
 

@@ -35,13 +35,13 @@ void AppIndex::xy() {
   int level = my_so ? storedTextPass(*my_so) : 0;
   if (level == 0) level = 1;
   // A value the app never writes (a damaged store): keep as much progress as it can mean.
-  if (level < 1 || level > LevelTotal + 1) {
+  if (level < 1 || level > kLevelCount + 1) {
     rt::logWarn("host: stored TextPass " + std::to_string(level) + " is out of range");
-    level = std::clamp(level, 1, LevelTotal + 1);
+    level = std::clamp(level, 1, kLevelCount + 1);
   }
-  if (level == LevelTotal + 1) {
+  if (level == kLevelCount + 1) {
     GameFinish = "YES";
-    level = LevelTotal;
+    level = kLevelCount;
     if (runningMan_) runningMan_->setVisible(false);
     if (runningManBack_) runningManBack_->setVisible(false);
   } else if (runningMan_) {
@@ -57,7 +57,7 @@ void AppIndex::LockClick(rt::Event& e) {
   if (!button) return;
   int level = static_cast<int>(rt::toNumber(button->prop("Temp")));
   // Before the first-frame placement there is no level to walk from.
-  if (level < 1 || level > LevelTotal || NowLevel < 1) return;
+  if (level < 1 || level > kLevelCount || NowLevel < 1) return;
   disableLevelTaps();
   GameNum = level;
   if (winEnding_) {
@@ -68,7 +68,7 @@ void AppIndex::LockClick(rt::Event& e) {
   auto backWalk = [this](bool hop) {
     if (runningManBack_) {
       runningManBack_->setVisible(true);
-      runningManBack_->gotoAndStop(RunningBackStartFrameArray[NowLevel - 1]);
+      runningManBack_->gotoAndStop(RunningBackFrameArray[NowLevel - 1]);
       if (hop)
         if (auto tam = tamOf(runningManBack_)) tam->gotoAndPlay(2);
       runningManBack_->on(rt::Ev::EnterFrame, "RunningManBackGo", *this, &AppIndex::RunningManBackGo);
@@ -160,21 +160,21 @@ void AppIndex::ClosePassword() {
 }
 
 void AppIndex::LockOpen(int n) {
-  for (int i = 1; i <= std::min(n, LevelTotal); ++i)
+  for (int i = 1; i <= std::min(n, kLevelCount); ++i)
     if (auto b = levelButton(i)) b->gotoAndStop(b->totalFrames());
 }
 
 void AppIndex::ShowLock(int n) { LockOpenNum = n; }
 
 void AppIndex::enableLevelTaps() {
-  for (int i = 1; i <= LevelTotal; ++i)
+  for (int i = 1; i <= kLevelCount; ++i)
     if (auto b = levelButton(i))
       b->on(rt::Ev::Tap, "LockClick", *this, &AppIndex::LockClick);
   levelTaps_ = true;
 }
 
 void AppIndex::disableLevelTaps() {
-  for (int i = 1; i <= LevelTotal; ++i)
+  for (int i = 1; i <= kLevelCount; ++i)
     if (auto b = levelButton(i)) b->off(rt::Ev::Tap, "LockClick");
   levelTaps_ = false;
 }
@@ -191,9 +191,9 @@ void AppIndex::progressUpdate() {
 }
 
 void AppIndex::mapReturn() {
-  if (runningMan_ && GameNum >= 1 && GameNum <= LevelTotal)
+  if (runningMan_ && GameNum >= 1 && GameNum <= kLevelCount)
     runningMan_->gotoAndStop(RunningFrameArray[GameNum - 1]);
-  if (LockOpenNum == LevelTotal + 1) {
+  if (LockOpenNum == kLevelCount + 1) {
     if (winEnding_) {
       winEnding_->gotoAndStop(2);
       winEnding_->setVisible(true);
@@ -206,7 +206,7 @@ void AppIndex::mapReturn() {
     if (runningManBack_) runningManBack_->setVisible(false);
   }
   enableLevelTaps();
-  if (LockOpenNum >= 2 && LockOpenNum <= LevelTotal) {
+  if (LockOpenNum >= 2 && LockOpenNum <= kLevelCount) {
     auto b = levelButton(LockOpenNum);
     if (b && b->currentFrame() == 1) {
       b->gotoAndPlay(2);

@@ -100,7 +100,7 @@ void AppIndex::BackHome() {
     ShowLock(0);
   }
   // Only 0 and the levels 2 to 8 are results; anything else must not reach the store.
-  if (LockOpenNum < 0 || LockOpenNum > LevelTotal + 1) {
+  if (LockOpenNum < 0 || LockOpenNum > kLevelCount + 1) {
     rt::logWarn("host: module result " + std::to_string(LockOpenNum) + " is not a level; taking 0");
     ShowLock(0);
   }
