@@ -139,7 +139,7 @@ void AppIndex::setup() {
 
   LogoLoad();
   intStatus();
-  my_so = rt::Store::open("tamoreloT826SC");
+  progress_ = rt::Store::open("tamoreloT826SC");
 
   if (auto tam = tamOf(runningMan_)) tam->gotoAndPlay(2);
   if (wave_) wave_->gotoAndPlay(2);
@@ -202,7 +202,7 @@ void AppIndex::StartSetting() {
   if (mask2_) mask2_->setVisible(false);
   raise(levelNum_);
   if (runningManBack_) runningManBack_->setVisible(false);
-  if (runningMan_) runningMan_->on(rt::Ev::EnterFrame, "xy", *this, &AppIndex::xy);
+  if (runningMan_) runningMan_->on(rt::Ev::EnterFrame, "placeMascot", *this, &AppIndex::placeMascot);
   if (password_) password_->setVisible(false);
   for (const auto& panel : {mainUI_, pageUI_}) {
     if (!panel) continue;

@@ -39,7 +39,7 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   int OpeningTime = 0;
   std::string AdSwitch;
   std::string Ad_server, Ad_file, Ad_code;
-  std::shared_ptr<rt::Store> my_so, image_data;
+  std::shared_ptr<rt::Store> image_data;
 
   // --- start-up, lifecycle, quit dialog ---
   void LogoLoad();
@@ -53,7 +53,8 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   void TimeOff();
 
   // --- level map and progress ---
-  void xy();
+  // Once, on the map's first frame: the mascot at the level the progress store names.
+  void placeMascot();
   void LockClick(rt::Event& e);
   void RunningManGo2();
   void RunningManBackGo();
@@ -136,6 +137,7 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   std::shared_ptr<rt::Container> adHolder_;  // the promotional picture's container
   std::string adRequest_, adUrl_;            // the request's address; the shown picture's link
 
+  std::shared_ptr<rt::Store> progress_;  // TextPass: the highest level opened
   std::string moduleRequest_;  // the slot's last request, for play scripts and debugging
   bool setUp_ = false;
   bool started_ = false;    // StartSetting has run

@@ -27,12 +27,12 @@ rt::ClipPtr AppIndex::levelButton(int level) const {
   return levels_[level - 1];
 }
 
-void AppIndex::xy() {
+void AppIndex::placeMascot() {
   if (runningMan_) {
-    runningMan_->off(rt::Ev::EnterFrame, "xy");
+    runningMan_->off(rt::Ev::EnterFrame, "placeMascot");
     runningMan_->setVisible(false);
   }
-  int level = my_so ? storedTextPass(*my_so) : 0;
+  int level = progress_ ? storedTextPass(*progress_) : 0;
   if (level == 0) level = 1;
   // A value the app never writes (a damaged store): keep as much progress as it can mean.
   if (level < 1 || level > kLevelCount + 1) {
@@ -183,9 +183,9 @@ void AppIndex::disableLevelTaps() {
 // against the disk under the store's lock, since another copy of the app may have written
 // meanwhile; a write that failed earlier is tried again here. The store logs a failure.
 void AppIndex::progressUpdate() {
-  if (!my_so || (LockOpenNum <= storedTextPass(*my_so) && !my_so->dirty())) return;
+  if (!progress_ || (LockOpenNum <= storedTextPass(*progress_) && !progress_->dirty())) return;
   int result = LockOpenNum;
-  my_so->update([result](rt::Store& s) {
+  progress_->update([result](rt::Store& s) {
     if (result > storedTextPass(s)) s.setInt("TextPass", result);
   });
 }

@@ -152,8 +152,8 @@ void AppIndex::adPictureFailed() {
   rt::logWarn("promo: the stored picture could not be decoded; it is not shown");
   if (ADMc && ADMc->parent() == this) removeChild(ADMc.get());
   AdSwitch = "OFF";
-  bool xyToCome = runningMan_ && runningMan_->has(rt::Ev::EnterFrame, "xy");
-  if (!xyToCome) CallSound();
+  bool placementToCome = runningMan_ && runningMan_->has(rt::Ev::EnterFrame, "placeMascot");
+  if (!placementToCome) CallSound();
 }
 
 }  // namespace host

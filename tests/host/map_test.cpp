@@ -29,7 +29,7 @@ TEST_P(HostFirstFrame, PlacesTheMascotAtTheStoredLevel) {
   EXPECT_EQ(app.text("GameFinish"), c.finished ? "YES" : "NO");
   EXPECT_EQ(app.clip("WinEnding_mc")->visible(), c.finished);
   EXPECT_EQ(app.clip("WinEnding_mc")->currentFrame(), c.finished ? 2 : 1);
-  EXPECT_FALSE(man->has(rt::Ev::EnterFrame, "xy"));  // runs once
+  EXPECT_FALSE(man->has(rt::Ev::EnterFrame, "placeMascot"));  // runs once
 
   // The reached levels play their unlock animation, and only those.
   app.h.advance(1000);
