@@ -370,91 +370,101 @@ double Runner::soundPosition(const rt::VirtualMixer::Record& r) const {
   return r.startMs + played;
 }
 
+bool Runner::holdsProp(const Cond& c, std::string& found) const {
+  std::string why;
+  auto have = read(c.ref, why);
+  if (!have) {
+    found = why;
+    return false;
+  }
+  auto want = operand(c.value, why);
+  if (!want) {
+    found = why;
+    return false;
+  }
+  found = c.ref.text + " is " + describe(*have);
+  return compare(*have, c.op, *want);
+}
+
+bool Runner::holdsStore(const Cond& c, std::string& found) const {
+  auto want = operand(c.value, found);
+  if (!want) return false;
+  auto store = rt::Store::open(posixFiles(), opts_.dataDir, c.store);
+  const rt::Store::Item* item = store ? store->get(c.key) : nullptr;
+  std::string what = "store." + c.store + "." + c.key;
+  if (!item) {
+    found = what + " is missing";
+    return c.op == Op::Ne;
+  }
+  rt::Value have;
+  if (auto* i = std::get_if<int64_t>(item)) {
+    have = static_cast<double>(*i);
+  } else if (auto* t = std::get_if<std::string>(item)) {
+    have = *t;
+  } else {
+    have = std::to_string(std::get<rt::Store::Bytes>(*item).size()) + " bytes";
+  }
+  found = what + " is " + describe(have);
+  return compare(have, c.op, *want);
+}
+
+bool Runner::holdsSoundState(const Cond& c, std::string& found) const {
+  bool playing = mixer_.isPlaying(c.sound);
+  bool played = false;
+  const auto& recs = mixer_.records();
+  for (size_t i = firstRecord_; i < recs.size(); ++i) played = played || recs[i].name == c.sound;
+  found = "sound " + c.sound + (playing ? " is playing" : played ? " has played and stopped"
+                                                                : " has not played");
+  if (!playing && !played && mixer_.last(c.sound)) found = "sound " + c.sound + " is stopped";
+  if (c.what == "playing") return playing;
+  if (c.what == "stopped") return !playing;
+  return played;
+}
+
+bool Runner::holdsSoundValue(const Cond& c, std::string& found) const {
+  const auto& recs = mixer_.records();
+  size_t index = recs.size();
+  for (size_t i = recs.size(); i-- > 0;) {
+    if (recs[i].name == c.sound) {
+      index = i;
+      break;
+    }
+  }
+  if (index == recs.size()) {
+    found = "sound " + c.sound + " has not played";
+    return false;
+  }
+  auto want = operand(c.value, found);
+  if (!want) return false;
+  double have = c.what == "volume" ? recs[index].volume : soundPosition(recs[index]);
+  found = "sound " + c.sound + " " + c.what + " is " + num(have);
+  return compare(have, c.op, *want);
+}
+
+bool Runner::holdsLink(const Cond& c, std::string& found) const {
+  const auto& links = services_.links;
+  for (auto& l : links) {
+    if (l == c.url) return true;
+  }
+  if (links.empty()) {
+    found = "no link was opened";
+  } else {
+    found = "links opened: ";
+    for (size_t i = 0; i < links.size(); ++i) found += (i ? ", " : "") + links[i];
+  }
+  return false;
+}
+
 bool Runner::holds(const Cond& c, std::string& found) const {
   switch (c.kind) {
-    case Cond::Kind::Prop: {
-      std::string why;
-      auto have = read(c.ref, why);
-      if (!have) {
-        found = why;
-        return false;
-      }
-      auto want = operand(c.value, why);
-      if (!want) {
-        found = why;
-        return false;
-      }
-      found = c.ref.text + " is " + describe(*have);
-      return compare(*have, c.op, *want);
-    }
-    case Cond::Kind::Store: {
-      auto want = operand(c.value, found);
-      if (!want) return false;
-      auto store = rt::Store::open(posixFiles(), opts_.dataDir, c.store);
-      const rt::Store::Item* item = store ? store->get(c.key) : nullptr;
-      std::string what = "store." + c.store + "." + c.key;
-      if (!item) {
-        found = what + " is missing";
-        return c.op == Op::Ne;
-      }
-      rt::Value have;
-      if (auto* i = std::get_if<int64_t>(item)) {
-        have = static_cast<double>(*i);
-      } else if (auto* t = std::get_if<std::string>(item)) {
-        have = *t;
-      } else {
-        have = std::to_string(std::get<rt::Store::Bytes>(*item).size()) + " bytes";
-      }
-      found = what + " is " + describe(have);
-      return compare(have, c.op, *want);
-    }
-    case Cond::Kind::SoundState: {
-      bool playing = mixer_.isPlaying(c.sound);
-      bool played = false;
-      const auto& recs = mixer_.records();
-      for (size_t i = firstRecord_; i < recs.size(); ++i) played = played || recs[i].name == c.sound;
-      found = "sound " + c.sound + (playing ? " is playing" : played ? " has played and stopped"
-                                                                    : " has not played");
-      if (!playing && !played && mixer_.last(c.sound)) found = "sound " + c.sound + " is stopped";
-      if (c.what == "playing") return playing;
-      if (c.what == "stopped") return !playing;
-      return played;
-    }
-    case Cond::Kind::SoundValue: {
-      const auto& recs = mixer_.records();
-      size_t index = recs.size();
-      for (size_t i = recs.size(); i-- > 0;) {
-        if (recs[i].name == c.sound) {
-          index = i;
-          break;
-        }
-      }
-      if (index == recs.size()) {
-        found = "sound " + c.sound + " has not played";
-        return false;
-      }
-      auto want = operand(c.value, found);
-      if (!want) return false;
-      double have = c.what == "volume" ? recs[index].volume : soundPosition(recs[index]);
-      found = "sound " + c.sound + " " + c.what + " is " + num(have);
-      return compare(have, c.op, *want);
-    }
+    case Cond::Kind::Prop: return holdsProp(c, found);
+    case Cond::Kind::Store: return holdsStore(c, found);
+    case Cond::Kind::SoundState: return holdsSoundState(c, found);
+    case Cond::Kind::SoundValue: return holdsSoundValue(c, found);
     case Cond::Kind::Quit:
       found = quitRequested() ? "the app has quit" : "the app has not quit";
       return quitRequested();
-    case Cond::Kind::Link: {
-      const auto& links = services_.links;
-      for (auto& l : links) {
-        if (l == c.url) return true;
-      }
-      if (links.empty()) {
-        found = "no link was opened";
-      } else {
-        found = "links opened: ";
-        for (size_t i = 0; i < links.size(); ++i) found += (i ? ", " : "") + links[i];
-      }
-      return false;
-    }
+    case Cond::Kind::Link: return holdsLink(c, found);
   }
   return false;
 }
@@ -551,13 +561,104 @@ bool Runner::step(const Command& c, std::string& error) {
   return ok;
 }
 
+bool Runner::waitUntil(const Command& c, std::string& error) {
+  double deadline = rt_.now() + c.number;
+  std::string found;
+  while (!holds(c.cond, found)) {
+    if (quitRequested()) {
+      error = "the app quit while waiting; " + found;
+      return false;
+    }
+    if (rt_.now() >= deadline) {
+      error = "not true within " + num(c.number) + " ms; " + found;
+      return false;
+    }
+    rt_.advanceFrames(1);
+    displayed();
+    if (!redrawError_.empty()) return false;
+  }
+  return true;
+}
+
+// tap, press, move and release at one target.
+bool Runner::pointer(const Command& c, std::string& error) {
+  using K = Command::Kind;
+  auto p = point(c.a, error);
+  if (!p) return false;
+  auto& stage = rt_.stage();
+  if (c.kind == K::Tap || c.kind == K::Press) {
+    stage.pointerDown(p->x, p->y);
+    redrawRequested();
+  }
+  if (c.kind == K::Move) {
+    stage.pointerMove(p->x, p->y);
+    redrawRequested();
+  }
+  if (c.kind == K::Tap || c.kind == K::Release) {
+    stage.pointerUp(p->x, p->y);
+    redrawRequested();
+  }
+  return true;
+}
+
+bool Runner::drag(const Command& c, std::string& error) {
+  auto from = point(c.a, error);
+  if (!from) return false;
+  auto to = point(c.b, error);
+  if (!to) return false;
+  auto& stage = rt_.stage();
+  stage.pointerDown(from->x, from->y);
+  redrawRequested();
+  for (int i = 1; i <= 8 && !quitRequested(); ++i) {
+    rt_.advanceFrames(1);
+    displayed();
+    double f = i / 8.0;
+    stage.pointerMove(from->x + (to->x - from->x) * f, from->y + (to->y - from->y) * f);
+    redrawRequested();
+  }
+  if (!quitRequested()) stage.pointerUp(to->x, to->y);
+  redrawRequested();
+  return true;
+}
+
+void Runner::key(rt::Key k) {
+  bool suppressed = rt_.app().keyDown(k);
+  if (!suppressed) {
+    // The device's default actions: Back closes the app, Home sends it away.
+    if (k == rt::Key::Back) {
+      rt_.app().quit();
+    } else {
+      rt_.app().deactivate();
+    }
+  }
+  redrawRequested();
+}
+
+bool Runner::shot(const std::string& name, std::string& error) {
+  if (opts_.shotsDir.empty()) {
+    out() << "shot " << name << " skipped: no --shots folder\n";
+    return true;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(opts_.shotsDir, ec);
+  std::string path = opts_.shotsDir + "/" + name + ".png";
+  if (!check_) return saveStagePng(rt_.stage(), path, error);
+  // The window's picture, once it is known to match a full redraw.
+  present(true);
+  if (!redrawError_.empty()) return false;
+  if (cairo_surface_write_to_png(check_->picture(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
+    error = "cannot write the screenshot " + path;
+    return false;
+  }
+  return true;
+}
+
 bool Runner::runStep(const Command& c, std::string& error) {
   using K = Command::Kind;
   if (quitRequested() && !(c.kind == K::Expect && c.cond.kind == Cond::Kind::Quit)) {
     error = "the app has quit";
     return false;
   }
-  auto& stage = rt_.stage();
   switch (c.kind) {
     case K::Seed:
     case K::Store:
@@ -568,99 +669,26 @@ bool Runner::runStep(const Command& c, std::string& error) {
     case K::Frames:
       frames(static_cast<int>(c.number));
       return true;
-    case K::WaitUntil: {
-      double deadline = rt_.now() + c.number;
-      std::string found;
-      while (!holds(c.cond, found)) {
-        if (quitRequested()) {
-          error = "the app quit while waiting; " + found;
-          return false;
-        }
-        if (rt_.now() >= deadline) {
-          error = "not true within " + num(c.number) + " ms; " + found;
-          return false;
-        }
-        rt_.advanceFrames(1);
-        displayed();
-        if (!redrawError_.empty()) return false;
-      }
-      return true;
-    }
+    case K::WaitUntil:
+      return waitUntil(c, error);
     case K::Tap:
     case K::Press:
     case K::Move:
-    case K::Release: {
-      auto p = point(c.a, error);
-      if (!p) return false;
-      if (c.kind == K::Tap || c.kind == K::Press) {
-        stage.pointerDown(p->x, p->y);
-        redrawRequested();
-      }
-      if (c.kind == K::Move) {
-        stage.pointerMove(p->x, p->y);
-        redrawRequested();
-      }
-      if (c.kind == K::Tap || c.kind == K::Release) {
-        stage.pointerUp(p->x, p->y);
-        redrawRequested();
-      }
+    case K::Release:
+      return pointer(c, error);
+    case K::Drag:
+      return drag(c, error);
+    case K::Key:
+      key(c.key);
       return true;
-    }
-    case K::Drag: {
-      auto from = point(c.a, error);
-      if (!from) return false;
-      auto to = point(c.b, error);
-      if (!to) return false;
-      stage.pointerDown(from->x, from->y);
-      redrawRequested();
-      for (int i = 1; i <= 8 && !quitRequested(); ++i) {
-        rt_.advanceFrames(1);
-        displayed();
-        double f = i / 8.0;
-        stage.pointerMove(from->x + (to->x - from->x) * f, from->y + (to->y - from->y) * f);
-        redrawRequested();
-      }
-      if (!quitRequested()) stage.pointerUp(to->x, to->y);
-      redrawRequested();
-      return true;
-    }
-    case K::Key: {
-      bool suppressed = rt_.app().keyDown(c.key);
-      if (!suppressed) {
-        // The device's default actions: Back closes the app, Home sends it away.
-        if (c.key == rt::Key::Back) {
-          rt_.app().quit();
-        } else {
-          rt_.app().deactivate();
-        }
-      }
-      redrawRequested();
-      return true;
-    }
     case K::Background:
       rt_.app().deactivate();
       return true;
     case K::Foreground:
       rt_.app().activate();
       return true;
-    case K::Shot: {
-      if (opts_.shotsDir.empty()) {
-        out() << "shot " << c.name << " skipped: no --shots folder\n";
-        return true;
-      }
-      std::error_code ec;
-      std::filesystem::create_directories(opts_.shotsDir, ec);
-      std::string path = opts_.shotsDir + "/" + c.name + ".png";
-      if (!check_) return saveStagePng(stage, path, error);
-      // The window's picture, once it is known to match a full redraw.
-      present(true);
-      if (!redrawError_.empty()) return false;
-      if (cairo_surface_write_to_png(check_->picture(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write the screenshot " + path;
-        return false;
-      }
-      return true;
-    }
+    case K::Shot:
+      return shot(c.name, error);
     case K::Expect: {
       std::string found;
       if (holds(c.cond, found)) return true;

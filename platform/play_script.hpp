@@ -160,6 +160,18 @@ class Runner {
 
  private:
   bool runStep(const Command& c, std::string& error);
+  // The commands that take more than a line.
+  bool waitUntil(const Command& c, std::string& error);
+  bool pointer(const Command& c, std::string& error);
+  bool drag(const Command& c, std::string& error);
+  void key(rt::Key k);
+  bool shot(const std::string& name, std::string& error);
+  // The kinds of condition that take more than a line.
+  bool holdsProp(const Cond& c, std::string& found) const;
+  bool holdsStore(const Cond& c, std::string& found) const;
+  bool holdsSoundState(const Cond& c, std::string& found) const;
+  bool holdsSoundValue(const Cond& c, std::string& found) const;
+  bool holdsLink(const Cond& c, std::string& found) const;
   void advanceTo(double t);
   void frames(int n);
   // The window's drawing: after the clock moved (a new frame), after a pointer event that
