@@ -71,8 +71,19 @@ rt::ClipPtr AppIndex::childClip(std::string_view path) const {
   return c;
 }
 
+bool AppIndex::dialogUp() const { return closeApp_ && closeApp_->parent() == this; }
+
+// The quit dialog holds the input while it is up: whatever the host adds or raises
+// meanwhile (a module at the end of a walk, the chest, the map after the opening) goes
+// under it.
+void AppIndex::keepDialogOnTop() {
+  if (dialogUp()) addChild(closeApp_);
+}
+
 void AppIndex::raise(const rt::DisplayPtr& obj) {
-  if (obj) addChild(obj);
+  if (!obj) return;
+  addChild(obj);
+  if (obj != closeApp_) keepDialogOnTop();
 }
 
 // Frame 1: the whole set-up, once; the timeline never leaves this frame.
@@ -157,7 +168,7 @@ void AppIndex::LogoLoad() {
     s.StartSetting();
   });
   Openldr->load("common/Opening_mc.so");
-  addChild(Openldr);
+  raise(Openldr);
 
   if (cover_) cover_->setAlpha(1);
   if (levelNum_) {
@@ -227,6 +238,7 @@ void AppIndex::StartSetting() {
   }
   enableLevelTaps();
   Treasure();
+  keepDialogOnTop();  // over a promotional picture shown meanwhile too
 }
 
 void AppIndex::handleActivate() { rt::app().keepAwake(true); }
@@ -240,7 +252,7 @@ void AppIndex::handleKeys(rt::Event& e) {
   if (e.key != rt::Key::Back && e.key != rt::Key::Home) return;
   e.preventDefault();
   if (!closeApp_) return;
-  addChild(closeApp_);
+  addChild(closeApp_);  // topmost at this moment, over anything
   if (auto no = closeApp_->find("No_mc")) no->on(rt::Ev::Tap, "cancelMAG", *this, &AppIndex::cancelMAG);
   if (auto yes = closeApp_->find("Yes_mc")) yes->on(rt::Ev::Tap, "quit", *this, &AppIndex::quitApp);
 }

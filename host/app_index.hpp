@@ -117,7 +117,10 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   rt::ClipPtr childClip(std::string_view path) const;
   rt::ClipPtr levelButton(int level) const;
   rt::ClipPtr tamOf(const rt::ClipPtr& pathClip) const;
+  // Makes `obj` the topmost child, below the quit dialog while that is up.
   void raise(const rt::DisplayPtr& obj);
+  bool dialogUp() const;
+  void keepDialogOnTop();
   void openAdStore();
   void adPictureFailed();
 
@@ -130,18 +133,22 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
 
   std::shared_ptr<rt::Loader> Openldr, ldr;
   Music music_{*this};
-  std::shared_ptr<rt::Tween> barTween_;
   std::shared_ptr<rt::NetworkMonitor> adMonitor_;
   std::shared_ptr<rt::UrlLoader> adLoader_;
   std::shared_ptr<rt::PictureLoader> adDecoder_;
   std::shared_ptr<rt::Container> adHolder_;  // the promotional picture's container
   std::string adRequest_, adUrl_;            // the request's address; the shown picture's link
+  // Module 1's control bar and its shown place, taken when its story first starts; hidden
+  // is 200 px below. Moves always end on one of the two, whatever moved the bar before.
+  std::weak_ptr<rt::DisplayObject> bar_;
+  double barShownY_ = 0;
 
   std::shared_ptr<rt::Store> progress_;  // TextPass: the highest level opened
   std::string moduleRequest_;  // the slot's last request, for play scripts and debugging
   bool setUp_ = false;
   bool started_ = false;    // StartSetting has run
   bool slotInUse_ = false;  // from LoadGame until BackHome
+  bool treasureShown_ = false;  // this module visit has had its treasure
   bool levelTaps_ = false;
 };
 

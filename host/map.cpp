@@ -193,7 +193,10 @@ void AppIndex::progressUpdate() {
 void AppIndex::mapReturn() {
   if (runningMan_ && GameNum >= 1 && GameNum <= kLevelCount)
     runningMan_->gotoAndStop(RunningFrameArray[GameNum - 1]);
-  if (LockOpenNum == kLevelCount + 1) {
+  // A finished map keeps its ending: replaying any level after all seven are done shows
+  // it again on the way back, as it showed at start.
+  if (LockOpenNum == kLevelCount + 1) GameFinish = "YES";
+  if (GameFinish == "YES") {
     if (winEnding_) {
       winEnding_->gotoAndStop(2);
       winEnding_->setVisible(true);

@@ -20,6 +20,8 @@ contract::Module* AppIndex::module() const {
 
 void AppIndex::LoadGame() {
   slotInUse_ = true;
+  treasureShown_ = false;
+  bar_.reset();
   music_.pauseForModule();
 
   if (pageUI_) {
@@ -49,7 +51,7 @@ void AppIndex::LoadGame() {
     rt::logWarn("host: no module file for level " + std::to_string(GameNum));
   }
 
-  addChild(ldr);
+  raise(ldr);
   raise(pageUI_);
   raise(mask_);
   raise(levelNum_);

@@ -66,19 +66,32 @@ void AppIndex::PageUIChange() {
   if (pageArrow_) pageArrow_->gotoAndStop(3);
   if (pageUI_) pageUI_->gotoAndStop(1);
   if (ScrollBarMc) ScrollBarMc->setVisible(true);
+  // Module 1 calls this as its story starts, before it moves its bar: the bar still
+  // stands where the story shows it. A later start (after seeking back) keeps that place.
+  auto root = moduleClip();
+  auto bar = root ? root->find("Main_mc.Movie_mc.bar") : nullptr;
+  if (bar && bar_.lock() != bar) {
+    bar_ = bar;
+    barShownY_ = bar->y();
+  }
 }
 
+// Each tap moves the bar from where it stands to its hidden or its shown place; a move
+// still running (the module's own, or the last tap's) gives way to it.
 void AppIndex::ScrollBarStatus() {
   auto root = moduleClip();
   auto bar = root ? root->find("Main_mc.Movie_mc.bar") : nullptr;
   if (!bar) return;
-  if (barTween_) barTween_->stop();  // the new move starts from where the bar is now
+  if (bar_.lock() != bar) {
+    bar_ = bar;
+    barShownY_ = bar->y();
+  }
   double y = bar->y();
   if (ScrollVisible == "HideScroll") {
-    barTween_ = rt::tween(bar, rt::TweenProp::Y, rt::Ease::RegularOut, y, y + 200, 1000);
+    rt::tween(bar, rt::TweenProp::Y, rt::Ease::RegularOut, y, barShownY_ + 200, 1000);
     ScrollVisible = "ShowScroll";
   } else {
-    barTween_ = rt::tween(bar, rt::TweenProp::Y, rt::Ease::ElasticOut, y, y - 200, 2000);
+    rt::tween(bar, rt::TweenProp::Y, rt::Ease::ElasticOut, y, barShownY_, 2000);
     ScrollVisible = "HideScroll";
   }
 }
@@ -87,9 +100,12 @@ void AppIndex::Treasure() {
   while (!TreasureArray.empty()) TreasureRandomArray.push_back(rt::takeRandom(TreasureArray));
 }
 
+// Once per module visit: a module whose ending runs twice (two right answers in quick
+// succession) must not fade the chest out and slide the panel in again.
 void AppIndex::ShowTreasure(int n) {
-  if (!slotInUse_) return;
+  if (!slotInUse_ || treasureShown_) return;
   if (!treasure_) return;
+  treasureShown_ = true;
   int index = n - 2;
   if (index < 0 || index >= static_cast<int>(TreasureRandomArray.size())) {
     rt::logWarn("host: ShowTreasure(" + std::to_string(n) + ") is not a level result");
@@ -98,8 +114,13 @@ void AppIndex::ShowTreasure(int n) {
   treasure_->gotoAndStop(TreasureRandomArray.empty() ? 1 : TreasureRandomArray[index]);
   treasure_->setVisible(true);
   if (box_) box_->gotoAndPlay(2);
-  int fourth = numChildren() - 4;
-  setChildIndex(treasure_.get(), std::max(0, fourth));
+  // Just above the module: below the page panel, Mask_mc, levelNum_mc (and the quit
+  // dialog, when it is up).
+  int module = getChildIndex(ldr.get()), own = getChildIndex(treasure_.get());
+  if (module < 0)
+    setChildIndex(treasure_.get(), std::max(0, numChildren() - 4));
+  else
+    setChildIndex(treasure_.get(), own < module ? module : module + 1);
   rt::tween(treasure_, rt::TweenProp::Alpha, rt::Ease::RegularOut, 0, 1, 1000);
   if (pageUI_) pageUI_->gotoAndPlay(2);
   if (ScrollBarMc) ScrollBarMc->setVisible(false);

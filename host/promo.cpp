@@ -109,7 +109,7 @@ void AppIndex::add_() {
   adDecoder_->on(rt::Ev::Complete, "photo_fun", *this, &AppIndex::photo_fun);
   adDecoder_->on(rt::Ev::Error, "photoFailed", *this, &AppIndex::adPictureFailed);
   adDecoder_->loadBytes(std::move(*bytes));
-  addChild(ADMc);
+  raise(ADMc);  // under the quit dialog, when that is up
 }
 
 void AppIndex::photo_fun() {
@@ -123,7 +123,7 @@ void AppIndex::photo_fun() {
   adHolder_ = std::make_shared<rt::Container>();
   adHolder_->setName("AdPicture");
   adHolder_->addChild(bitmap);
-  addChild(adHolder_);
+  raise(adHolder_);
   if (!adUrl_.empty()) {
     adHolder_->setButtonMode(rt::isWebLink(adUrl_));
     adHolder_->on(rt::Ev::Tap, "bitmapclick", *this, &AppIndex::bitmapclick);

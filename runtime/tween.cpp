@@ -74,9 +74,17 @@ void Tween::update(double now) {
   }
 }
 
+bool Tween::moves(const DisplayObject* obj, TweenProp prop) const {
+  if (!running_ || prop != prop_) return false;
+  auto o = obj_.lock();
+  return o && o.get() == obj;
+}
+
 std::shared_ptr<Tween> Tweens::start(const DisplayPtr& obj, TweenProp prop, Ease ease, double from,
                                      double to, double durationMs) {
   double now = Runtime::current().now();
+  for (auto& old : tweens_)
+    if (old->moves(obj.get(), prop)) old->stop();
   auto t = std::make_shared<Tween>(obj, prop, ease, from, to, durationMs, now);
   if (obj) setProp(*obj, prop, from);
   tweens_.push_back(t);

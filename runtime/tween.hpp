@@ -21,6 +21,7 @@ class Tween : public EventDispatcher {
   // Sets the value for time `now`; emits Complete at the end.
   void update(double now);
   double to() const { return to_; }
+  bool moves(const DisplayObject* obj, TweenProp prop) const;
 
  private:
   std::weak_ptr<DisplayObject> obj_;
@@ -32,7 +33,9 @@ class Tween : public EventDispatcher {
 
 class Tweens {
  public:
-  // Starts at once (the object takes `from` now) and runs on the frame clock.
+  // Starts at once (the object takes `from` now) and runs on the frame clock. A tween of
+  // the same object and property still running stops: the newest move wins, whoever
+  // started either, so two moves never fight over one value.
   std::shared_ptr<Tween> start(const DisplayPtr& obj, TweenProp prop, Ease ease, double from,
                                double to, double durationMs);
   void update(double now);

@@ -90,6 +90,7 @@ class Player : public rt::Clip {
     if (auto big = getChildByName("barplay2")) big->on(rt::Ev::Tap, "ons3", *this, &Player::ons3);
     if (auto p = barPart("barplay")) p->on(rt::Ev::Tap, "ons", *this, &Player::ons);
     if (auto s = barPart("barstop")) s->on(rt::Ev::Tap, "ons2", *this, &Player::ons2);
+    barShownY_ = b->y();
     if (auto c = barPart("Color_mc")) colorarea = static_cast<int>(c->width());
     n = colorarea > 0 ? story->totalFrames() / static_cast<double>(colorarea) : 0;
     if (auto k = knob()) {
@@ -134,7 +135,9 @@ class Player : public rt::Clip {
     auto* r = root();
     contract::Host* host = r ? story::hostFor(*r, "PageUIChange and ScrollVisible") : nullptr;
     if (host) host->PageUIChange();
-    if (auto b = bar()) rt::tween(b, rt::TweenProp::Y, rt::Ease::RegularOut, b->y(), b->y() + kBarDrop, kBarDropMs);
+    // To its hidden place, however often the story starts again: from wherever a move
+    // (ours or the host's scroll button) has left it, which gives way to this one.
+    if (auto b = bar()) rt::tween(b, rt::TweenProp::Y, rt::Ease::RegularOut, b->y(), barShownY_ + kBarDrop, kBarDropMs);
     if (host) host->ScrollVisible = "ShowScroll";
   }
 
@@ -220,6 +223,7 @@ class Player : public rt::Clip {
   }
 
   bool dragging_ = false;
+  double barShownY_ = 0;  // where the artwork shows the bar; hidden is kBarDrop below
   rt::TimerId ownChecker_ = 0;
   rt::TimerId checker_ = 0;  // the running checker, wherever its handle is kept
 };

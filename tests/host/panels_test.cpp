@@ -60,6 +60,34 @@ TEST(HostTreasure, ShowTreasureFadesInTheLevelsTreasureAndOpensThePagePanel) {
   EXPECT_FALSE(app.control->slotInUse());
 }
 
+// A module whose ending runs twice in one visit (two right answers close together): the
+// chest neither fades out and in again nor does the panel slide in a second time.
+TEST(HostTreasure, OneModuleVisitShowsItsTreasureOnce) {
+  HostApp app(stored(3));
+  app.toMap();
+  app.playAndFinish(3);
+  auto t = app.clip("Treasure_mc");
+  auto page = app.clip("PageUI_mc");
+  auto box = app.clip("Treasure_mc.Box_mc");
+  app.h.advance(1500);
+  ASSERT_DOUBLE_EQ(t->alpha(), 1.0);
+  ASSERT_EQ(page->currentFrame(), 12);
+  int boxFrame = box->currentFrame();
+  app.api->ShowTreasure(4);  // the module's ending, once more
+  app.h.frames(2);
+  EXPECT_DOUBLE_EQ(t->alpha(), 1.0);
+  EXPECT_EQ(page->currentFrame(), 12);
+  EXPECT_EQ(box->currentFrame(), boxFrame);
+  app.tap("Treasure_mc");
+  EXPECT_EQ(app.storedOnDisk(), 4);
+  // The next visit has its own.
+  app.h.advance(4000);
+  app.playAndFinish(4);
+  EXPECT_TRUE(t->visible());
+  EXPECT_EQ(t->currentFrame(), app.control->treasureOrder()[3]);
+  EXPECT_EQ(page->currentFrame(), 2);
+}
+
 TEST(HostPanels, APanelSlidesOpenIn11FramesAndRollsBackOneFrameAtATime) {
   HostApp app;
   app.toMap();
@@ -169,9 +197,9 @@ TEST(HostPanels, TheScrollButtonMovesModule1sBarUpAndDownAgain) {
   auto bar = app.module()->find("Main_mc.Movie_mc.bar");
   ASSERT_NE(bar, nullptr);
   double y0 = bar->y();
+  app.api->PageUIChange();
   bar->setY(y0 + 200);
   app.api->ScrollVisible = "ShowScroll";
-  app.api->PageUIChange();
   EXPECT_EQ(app.clip("PageUI_mc.Panel_mc.Arrow_mc")->currentFrame(), 3);
   EXPECT_EQ(app.clip("PageUI_mc")->currentFrame(), 1);
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "tests/host/host_app.hpp"
 
@@ -129,6 +130,37 @@ TEST(HostQuitDialog, BackDuringTheOpeningShowsTheDialogAboveItAndNoLetsItGoOn) {
   EXPECT_FALSE(app.h.services().quitRequested);
   app.h.advance(kOpeningMs - app.h.now());
   EXPECT_FALSE(app.clip("Cover_mc")->visible());  // StartSetting ran on time
+}
+
+// While the dialog is up it holds the input: what the host adds or raises meanwhile goes
+// under it, and its buttons still take the taps.
+TEST(HostQuitDialog, StaysOnTopOfWhatTheHostAddsMeanwhile) {
+  struct Case {
+    const char* what;
+    std::function<void(HostApp&)> before, meanwhile;
+  };
+  const Case cases[] = {
+      {"the map after the opening", [](HostApp& a) { a.h.advance(1000); },
+       [](HostApp& a) { a.toMap(); }},
+      {"a module at the end of a walk", [](HostApp& a) { a.toMap(); a.tapLevel(1); },
+       [](HostApp& a) { ASSERT_TRUE(a.waitModule()); a.h.advance(1100); }},
+      {"the chest", [](HostApp& a) { a.toMap(); a.tapLevel(3); ASSERT_TRUE(a.waitModule()); },
+       [](HostApp& a) { a.api->ShowTreasure(4); a.h.advance(1100); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostApp app(stored(3));
+    c.before(app);
+    app.h.runtime().app().keyDown(rt::Key::Back);
+    auto dialog = app.root->getChildAt(app.root->numChildren() - 1);
+    ASSERT_NE(dialog, nullptr);
+    c.meanwhile(app);
+    EXPECT_EQ(app.fromTop(dialog.get()), 0);
+    auto no = std::dynamic_pointer_cast<rt::Container>(dialog)->find("No_mc");
+    ASSERT_NE(no, nullptr);
+    app.h.tap(*no);
+    EXPECT_LT(app.root->getChildIndex(dialog.get()), 0) << "No did not take the tap";
+  }
 }
 
 TEST(HostQuitDialog, OtherKeysAreIgnored) {

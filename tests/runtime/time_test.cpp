@@ -67,3 +67,34 @@ TEST(Tweens, EaseOutCurvesAndTheRuntimeHoldsThemUntilTheEnd) {
   EXPECT_DOUBLE_EQ(s->y(), 0);
   EXPECT_DOUBLE_EQ(easeValue(Ease::ElasticOut, 0, 0, 1, 1000), 0);
 }
+
+// Two moves of one value overlapping (a module's and the host's): the newer one wins, from
+// where the value stands, and the older one neither completes nor writes again.
+TEST(Tweens, ANewTweenOfTheSamePropertyReplacesTheRunningOne) {
+  Harness h;
+  auto s = std::make_shared<Sprite>();
+  h.stage().addChild(s);
+  bool firstCompleted = false;
+  auto first = tween(s, TweenProp::Y, Ease::RegularOut, 0, 200, 1000);
+  first->on(Ev::Complete, "c", [&](Event&) { firstCompleted = true; });
+  auto fade = tween(s, TweenProp::Alpha, Ease::None, 0, 1, 1000);  // another property: kept
+  h.advance(300);
+  double mid = s->y();
+  ASSERT_GT(mid, 0);
+  auto second = tween(s, TweenProp::Y, Ease::RegularOut, mid, 0, 2000);
+  EXPECT_FALSE(first->running());
+  EXPECT_TRUE(fade->running());
+  h.advance(2100);
+  EXPECT_DOUBLE_EQ(s->y(), 0);
+  EXPECT_FALSE(firstCompleted);
+  EXPECT_DOUBLE_EQ(s->alpha(), 1);
+  // Another object's tween of the same property is left alone.
+  auto other = std::make_shared<Sprite>();
+  h.stage().addChild(other);
+  auto a = tween(s, TweenProp::X, Ease::None, 0, 100, 1000);
+  auto b = tween(other, TweenProp::X, Ease::None, 0, 50, 1000);
+  EXPECT_TRUE(a->running());
+  h.advance(1100);
+  EXPECT_DOUBLE_EQ(s->x(), 100);
+  EXPECT_DOUBLE_EQ(other->x(), 50);
+}
