@@ -1,7 +1,13 @@
 #include "platform/boot.hpp"
 
 #include <cstdlib>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <istream>
+#include <ostream>
+#include <random>
+#include <string>
 #include <system_error>
 
 #include "platform/app_descriptor.hpp"
@@ -9,6 +15,8 @@
 #include "platform/package_source.hpp"
 #include "platform/posix_files.hpp"
 #include "runtime/loader.hpp"
+#include "runtime/log.hpp"
+#include "runtime/store.hpp"
 
 // Set by the build from the install layout; the installed binary's way to its app folder.
 #ifndef TAMORELO_APP_DIR_FROM_BIN
@@ -40,6 +48,58 @@ std::string defaultDataDir() {
   const char* home = std::getenv("HOME");
   if (home && *home == '/') return std::string(home) + "/.local/share/tamorelo";
   return "tamorelo-data";
+}
+
+uint64_t windowSeed(const Settings& s) {
+  uint64_t seed = s.seed;
+  if (!s.seedGiven) {
+    std::random_device entropy;
+    seed = (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+  }
+  rt::logInfo("random seed " + std::to_string(seed) + (s.seedGiven ? " (given)" : "") +
+              "; replay with --seed " + std::to_string(seed));
+  return seed;
+}
+
+int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& out) {
+  // The progress store and its key, as the host keeps them.
+  constexpr const char* kStore = "tamoreloT826SC";
+  constexpr const char* kKey = "TextPass";
+  auto store = rt::Store::open(posixFiles(), dataDir, kStore);
+  auto level = store->getInt(kKey);
+  if (!store->has(kKey)) {
+    out << "No progress is kept in " << dataDir << ": nothing to reset.\n";
+    return 0;
+  }
+  std::string reached = !level ? "progress"
+                       : *level >= 8 ? "all seven levels finished"
+                       : *level <= 1 ? "level 1 open"
+                                     : "levels 1 to " + std::to_string(*level) + " open";
+  out << "This forgets the progress kept in " << dataDir << " (" << reached
+      << ").\nType yes to reset the progress: " << std::flush;
+  std::string answer;
+  std::getline(in, answer);
+  std::erase_if(answer, [](unsigned char c) { return std::isspace(c); });
+  std::transform(answer.begin(), answer.end(), answer.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (answer != "yes") {
+    out << "Nothing was changed.\n";
+    return 0;
+  }
+  if (!store->update([&](rt::Store& s) { s.remove(kKey); })) {
+    out << "The progress could not be reset (see the message above).\n";
+    return 1;
+  }
+  // The previous copy, which a damaged file falls back to, must not bring it back.
+  std::error_code ec;
+  std::filesystem::remove(store->path() + ".prev", ec);
+  if (ec) {
+    out << "The progress is reset, but its previous copy " << store->path()
+        << ".prev could not be removed: " << ec.message() << "\n";
+    return 1;
+  }
+  out << "The progress is reset: the next start begins at level 1.\n";
+  return 0;
 }
 
 rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> clock,

@@ -1,5 +1,6 @@
 #pragma once
 // What both ways of running share: folders, and bringing up the root package.
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,16 @@ std::string binaryDir();
 std::string findAppDir(const std::string& binDir, const std::string& rootPackage);
 // $XDG_DATA_HOME/tamorelo, else ~/.local/share/tamorelo, else ./tamorelo-data.
 std::string defaultDataDir();
+
+// The seed of a windowed run: the one given (--seed or TAMORELO_SEED), else one drawn from
+// the system's entropy, so that every launch deals afresh. Logged either way, so that a
+// run can be replayed with --seed.
+uint64_t windowSeed(const Settings& s);
+
+// --reset-progress: asks on `in`/`out` whether to forget the levels reached in `dataDir`,
+// and forgets them only on "yes". Gives the exit code: 0 when done or declined, 1 when the
+// store could not be written.
+int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& out);
 
 // Runtime options for the app's folder, data folder and seed of `s`, packages opened from
 // the app folder, the app descriptor's identifier and the settings app code reads, HTTP on

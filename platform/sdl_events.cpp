@@ -82,6 +82,11 @@ SdlEventRouter::Result SdlEventRouter::handle(const SDL_Event& e) {
       if (e.key.repeat) break;
       rt::Key k = rt::Key::Unknown;
       SDL_Keycode sym = e.key.keysym.sym;
+      // The window's own key, as desktop programs have it; the app never hears it.
+      if (sym == SDLK_F11) {
+        r.fullscreen = true;
+        break;
+      }
       if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) k = rt::Key::Back;
       if (sym == SDLK_AC_HOME) k = rt::Key::Home;
       if (k == rt::Key::Unknown) break;

@@ -29,6 +29,7 @@ class SdlEventRouter {
     bool minimize = false;  // Home's default action
     bool quit = false;      // end the loop after this event
     bool cursor = false;    // the pointer moved: update the cursor shape
+    bool fullscreen = false;  // F11: switch between full screen and the window
   };
 
   explicit SdlEventRouter(rt::Runtime& rt) : rt_(rt) {}

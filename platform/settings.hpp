@@ -15,6 +15,7 @@ struct Settings {
   uint64_t seed = 1;
   bool seedGiven = false;  // --seed overrides a play script's own seed
   int windowWidth = 1024, windowHeight = 768;
+  bool fullscreen = false;  // start full screen (F11 toggles it in the window)
   std::string adServer;  // promotional-picture server, e.g. "https://example.org"
   std::string adProbe;   // address the network monitor probes
   std::string root = "host.so";  // package whose root instance is the main timeline

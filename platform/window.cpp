@@ -35,9 +35,10 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  bool open(int w, int h, std::string& error) {
-    window_ = SDL_CreateWindow("Tamorelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  bool open(int w, int h, bool fullscreen, std::string& error) {
+    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Tamorelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
@@ -79,6 +80,7 @@ class Window {
         }
         if (r.cursor) updateCursor(rt, router);
         if (r.minimize) SDL_MinimizeWindow(window_);
+        if (r.fullscreen) toggleFullscreen(rt, router);
         // Quitting ends the loop after the event that asked for it.
         done = r.quit || services.quitRequested();
       } while (!done && SDL_PollEvent(&e));
@@ -97,6 +99,18 @@ class Window {
     due = std::min(due, rt.timers().nextDue());
     double wait = std::ceil(due - now);
     return static_cast<int>(std::clamp(wait, 0.0, std::ceil(period)));
+  }
+
+  // Full screen at the desktop's own size (no mode change), or back to the window; the
+  // stage is letterboxed into whichever it is, and the pointer mapped with it.
+  void toggleFullscreen(rt::Runtime& rt, SdlEventRouter& router) {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      rt::logWarn(std::string("cannot switch full screen: ") + SDL_GetError());
+      return;
+    }
+    layout(rt, router);
+    draw(rt, true);
   }
 
   void layout(rt::Runtime& rt, SdlEventRouter& router) {
@@ -211,7 +225,7 @@ int runWindow(const Settings& s) {
   }
   auto window = std::make_unique<Window>();
   std::string error;
-  if (!window->open(s.windowWidth, s.windowHeight, error)) {
+  if (!window->open(s.windowWidth, s.windowHeight, s.fullscreen, error)) {
     std::cerr << "tamorelo: " << error << "\n";
     return 1;
   }
@@ -222,7 +236,7 @@ int runWindow(const Settings& s) {
   auto services = std::make_shared<SdlServices>();
   int code = 0;
   {
-    rt::Runtime runtime(runtimeOptions(s, clock, mixer, services, s.dataDir, s.seed));
+    rt::Runtime runtime(runtimeOptions(s, clock, mixer, services, s.dataDir, windowSeed(s)));
     auto root = loadRootPackage(runtime, s.root, error);
     if (!root) {
       std::cerr << "tamorelo: cannot start the app: " << error << "\n";

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   CLI::App cli{"Tamorelo: a learning app for young children."};
   cli.set_version_flag("--version", "tamorelo " TAMORELO_VERSION, "Print the version and exit");
   cli.footer("Progress is kept in $XDG_DATA_HOME/tamorelo (~/.local/share/tamorelo when "
-             "XDG_DATA_HOME is unset). See tamorelo(6).");
+             "XDG_DATA_HOME is unset), or in --data-dir; --reset-progress forgets it. "
+             "Quit with Escape and Yes, or by closing the window. See tamorelo(6).");
   cli.add_flag("--headless", s.headless, "Run without a window, on the virtual clock")
       ->envname("TAMORELO_HEADLESS");
   cli.add_option("--play", s.playFile, "Play script to run (headless)")->envname("TAMORELO_PLAY");
@@ -53,10 +54,15 @@ int main(int argc, char** argv) {
   auto* seed = cli.add_option("--seed", s.seed, "Seed of the random source")->envname("TAMORELO_SEED");
   cli.add_option("--window", window, "Window size WxH")->envname("TAMORELO_WINDOW")
       ->default_str("1024x768");
+  cli.add_flag("--fullscreen", s.fullscreen, "Start full screen (F11 switches between full screen and the window)")
+      ->envname("TAMORELO_FULLSCREEN");
   cli.add_option("--ad-server", s.adServer, "Promotional-picture server, http[s]://host[:port][/path] (none: nothing is asked)")
       ->envname("TAMORELO_AD_SERVER");
   cli.add_option("--ad-probe", s.adProbe, "Address the network check probes (default: the server's root)")
       ->envname("TAMORELO_AD_PROBE");
+  bool reset = false;
+  cli.add_flag("--reset-progress", reset,
+               "Forget the levels reached (in the data folder), after asking on the terminal");
   uint64_t monkey = 0;
   cli.add_option("--monkey", monkey, "Random-input soak: EVENTS random events (headless, all levels open)");
   cli.add_flag("--check-redraw{1}", s.checkRedraw,
@@ -93,6 +99,10 @@ int main(int argc, char** argv) {
                 << "\n";
       return 1;
     }
+  }
+  if (reset) {
+    if (s.dataDir.empty()) s.dataDir = platform::defaultDataDir();
+    return platform::resetProgress(s.dataDir, std::cin, std::cout);
   }
   platform::installImageDecoder();
   if (monkey > 0) return platform::runMonkey(s, monkey, s.seed, std::cout, std::cerr);

@@ -239,6 +239,17 @@ TEST_F(WindowInput, BackQuitsAndHomeMinimisesUnlessSuppressed) {
   EXPECT_EQ(field("backs"), 2);
 }
 
+// F11 is the window's: it asks for full screen (or back) and never reaches the app.
+TEST_F(WindowInput, F11SwitchesFullScreenWithoutReachingTheApp) {
+  auto r = key(SDLK_F11);
+  EXPECT_TRUE(r.fullscreen);
+  EXPECT_FALSE(r.quit);
+  EXPECT_FALSE(r.minimize);
+  EXPECT_EQ(field("backs"), 0);
+  EXPECT_FALSE(key(SDLK_F11, true).fullscreen);  // held: one switch
+  EXPECT_FALSE(key(SDLK_ESCAPE).fullscreen);
+}
+
 TEST_F(WindowInput, BackgroundAndForegroundAreDeliveredOnce) {
   window(SDL_WINDOWEVENT_FOCUS_LOST);  // a mere loss of focus is not a background
   EXPECT_EQ(field("deactivations"), 0);

@@ -1,0 +1,86 @@
+// --reset-progress: it asks, and forgets the levels reached only when told "yes".
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/boot.hpp"
+#include "platform/posix_files.hpp"
+#include "runtime/store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResetProgress : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tamorelo-reset-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::shared_ptr<rt::Store> store(const char* name = "tamoreloT826SC") {
+    return rt::Store::open(platform::posixFiles(), dir_.string(), name);
+  }
+  void storeLevel(int64_t v) {
+    // Two writes, so the previous copy holds progress as well.
+    auto s = store();
+    s->setInt("TextPass", v - 1);
+    ASSERT_TRUE(s->flush());
+    s->setInt("TextPass", v);
+    ASSERT_TRUE(s->flush());
+  }
+  int run(const std::string& answer, std::string& said) {
+    std::istringstream in(answer);
+    std::ostringstream out;
+    int code = platform::resetProgress(dir_.string(), in, out);
+    said = out.str();
+    return code;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ResetProgress, OnlyYesForgetsTheLevelsReached) {
+  struct Case {
+    const char* answer;
+    bool resets;
+  };
+  const Case cases[] = {{"", false}, {"no\n", false}, {"y\n", false}, {"yess\n", false},
+                        {"yes\n", true}, {"  YES \n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    storeLevel(5);
+    std::string said;
+    EXPECT_EQ(run(c.answer, said), 0);
+    EXPECT_NE(said.find("Type yes"), std::string::npos) << said;
+    EXPECT_NE(said.find(dir_.string()), std::string::npos) << said;
+    EXPECT_EQ(store()->has("TextPass"), !c.resets) << said;
+  }
+}
+
+TEST_F(ResetProgress, ThePreviousCopyForgetsToo) {
+  storeLevel(6);
+  auto picture = store("SavedImg");
+  picture->setText("url", "https://example.org/");
+  ASSERT_TRUE(picture->flush());
+  std::string said;
+  ASSERT_EQ(run("yes\n", said), 0);
+  // A damaged current copy falls back to the previous one: that must not bring it back.
+  fs::remove(dir_ / "tamoreloT826SC.store");
+  EXPECT_FALSE(store()->has("TextPass"));
+  EXPECT_EQ(store("SavedImg")->getText("url"), "https://example.org/");  // only progress goes
+}
+
+TEST_F(ResetProgress, NothingStoredAsksNothing) {
+  std::string said;
+  EXPECT_EQ(run("yes\n", said), 0);
+  EXPECT_NE(said.find("nothing to reset"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Type yes"), std::string::npos);
+}
+
+}  // namespace
