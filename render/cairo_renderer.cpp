@@ -234,6 +234,7 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
                                 std::optional<uint32_t> background) {
   ++frame_;
   redrawn_.clear();
+  drawCalls_ = 0;
   if (!root_) return;
   double det = std::abs(base.a * base.d - base.b * base.c);
   setPixelScale(std::sqrt(det));
@@ -272,7 +273,8 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
   cairo_paint(root_);
   cairo_restore(root_);
 
-  rt::renderTree(root, *this, base);
+  if (full) rt::renderTree(root, *this, base);
+  else drawDamaged(root, base, {});
 
   if (!layers_.empty()) {
     rt::logWarn("renderer: a layer was left open at the end of a frame");
@@ -282,6 +284,38 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
   }
   setClip({});
   evictCaches();
+}
+
+bool CairoRenderer::missesClip(const rt::Rect& r) const {
+  for (const auto& c : clip_)
+    if (r.x < c.right() && c.x < r.right() && r.y < c.bottom() && c.y < r.bottom()) return false;
+  return true;
+}
+
+// The tree drawn as rt::renderTree draws it, less every subtree whose drawing (as the damage
+// tracker found it this frame) lies wholly outside the damage: the clip would discard all
+// of it, and walking, transforming and copying it is most of a damage-only frame's cost.
+void CairoRenderer::drawDamaged(const rt::DisplayObject& o, const rt::Matrix& parentM,
+                                const rt::ColorTransform& parentCT) {
+  if (!o.visible()) return;
+  if (const rt::Rect* drawn = damage_.drawnBounds(&o); drawn && (drawn->empty() || missesClip(*drawn)))
+    return;
+  rt::Matrix m = parentM * o.matrix();
+  rt::ColorTransform own = o.colorTransform();
+  own.alphaMultiplier *= o.alpha();
+  own.alphaOffset *= o.alpha();
+  rt::ColorTransform ct = parentCT.concat(own);
+  bool layer = !o.filters().empty();
+  if (layer) {
+    bool has = false;
+    rt::Rect b = o.localBounds(&has);
+    if (!has) return;
+    beginLayer(o, m.applyRect(b));
+  }
+  o.renderSelf(*this, m, ct);
+  if (o.isContainer())
+    for (auto& c : static_cast<const rt::Container&>(o).children()) drawDamaged(*c, m, ct);
+  if (layer) endLayer(o, o.filters(), m);
 }
 
 const CairoRenderer::Layer* CairoRenderer::drawLayer() const {
@@ -325,6 +359,7 @@ bool CairoRenderer::setMatrix(const rt::Matrix& m) {
 
 void CairoRenderer::drawGraphics(const rt::Graphics& g, const rt::Matrix& m,
                                  const rt::ColorTransform& ct) {
+  ++drawCalls_;
   drawPaths(g.paths(), m, ct, g.version());
 }
 
@@ -475,6 +510,12 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   cairo_t* c = cr();
   cairo_matrix_t dm;
   cairo_get_matrix(c, &dm);
+  // Placed on a grid of a fraction of a pixel, a shape that only moves comes back to a
+  // placement it has been drawn at before, and its picture is copied instead of filled.
+  if (!exactPlacement_) {
+    dm.x0 = std::round(dm.x0 * kPlacementSteps) / kPlacementSteps;
+    dm.y0 = std::round(dm.y0 * kPlacementSteps) / kPlacementSteps;
+  }
   double ix = std::floor(dm.x0), iy = std::floor(dm.y0);
   // A version names one drawing: what is known of it is looked up, not worked out again.
   Extent fresh;
@@ -494,9 +535,10 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   // the same shape filled unclipped, and a partly redrawn shape would show it.
   auto fill = [&](cairo_t* sc) { strokeAndFill(sc, paths, ct); };
   if (!shapeCache_) return paintThroughScratch(c, *area, ix, iy, dm, fill);
-  // One entry per way of drawing these paths: timeline shapes share their paths between
-  // instances, and each instance placed differently keeps its own picture.
-  ShapeKey key{&paths, version != 0, version != 0 ? version : contentHash(paths),
+  // One entry per drawing and way of drawing it, wherever it is placed: by its content,
+  // the matrix's linear part and the offset within a pixel. A version names one drawing;
+  // paths without one are told apart by a hash of what they hold.
+  ShapeKey key{version != 0 ? nullptr : &paths, version != 0, version != 0 ? version : contentHash(paths),
                dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct, *area};
   auto [it, inserted] = shapes_.try_emplace(key);
   ShapeEntry& e = it->second;
@@ -680,6 +722,7 @@ void CairoRenderer::dropMask(TextEntry& e) {
 
 void CairoRenderer::drawText(const rt::TextField& t, const rt::Matrix& m,
                              const rt::ColorTransform& ct) {
+  ++drawCalls_;
   if (skipping()) return;
   if (t.text().empty() || !cr()) return;
   rt::Color col = rt::Color::rgb(t.format().color).transformed(ct);
@@ -728,6 +771,7 @@ void CairoRenderer::drawText(const rt::TextField& t, const rt::Matrix& m,
 
 void CairoRenderer::drawBitmap(const rt::BitmapData& b, bool smoothing, const rt::Matrix& m,
                                const rt::ColorTransform& ct) {
+  ++drawCalls_;
   if (skipping()) return;
   if (b.width <= 0 || b.height <= 0 || b.width > 32767 || b.height > 32767) return;
   size_t count = static_cast<size_t>(b.width) * static_cast<size_t>(b.height);

@@ -52,6 +52,8 @@ class CairoRenderer : public rt::Renderer {
   bool incremental() const { return incremental_; }
   // The rectangles the last renderFrame redrew (the whole target after a full redraw).
   const std::vector<rt::Rect>& lastRedrawn() const { return redrawn_; }
+  // How many shapes, texts and bitmaps the last renderFrame was handed to draw.
+  size_t lastDrawCalls() const { return drawCalls_; }
 
   // rt::Renderer
   void drawGraphics(const rt::Graphics& g, const rt::Matrix& m,
@@ -73,10 +75,15 @@ class CairoRenderer : public rt::Renderer {
   void setCacheFrames(int n) { cacheFrames_ = n; }
   size_t cachedTextLayouts() const { return texts_.size(); }
   size_t cachedBitmaps() const { return bitmaps_.size(); }
-  // Shapes drawn the same way (same paths, colour transform, scale, rotation and sub-pixel
-  // offset) two draws running are kept as pictures and copied from then on, which is
-  // several times faster than filling and stroking again. On by default.
+  // Shapes drawn the same way (same drawing, colour transform, scale, rotation and offset
+  // within a pixel, wherever they are placed) a second time are kept as pictures and
+  // copied from then on, which is several times faster than filling and stroking again:
+  // a shape that only moves is copied. On by default.
   void setShapeCache(bool on);
+  // Shapes are placed at 1/kPlacementSteps of a pixel, so that a moving shape meets
+  // placements it has pictures for; off, at their exact offsets (for comparisons).
+  static constexpr int kPlacementSteps = 4;
+  void setExactPlacement(bool on) { exactPlacement_ = on; }
   size_t cachedShapeRasters() const;
 
  private:
@@ -183,6 +190,9 @@ class CairoRenderer : public rt::Renderer {
                            const cairo_matrix_t& dm, const std::function<void(cairo_t*)>& draw);
   void releaseRoot();
   void applyClip(cairo_t* c) const;
+  bool missesClip(const rt::Rect& r) const;
+  void drawDamaged(const rt::DisplayObject& o, const rt::Matrix& parentM,
+                   const rt::ColorTransform& parentCT);
 
   cairo_surface_t* target_ = nullptr;
   cairo_t* root_ = nullptr;
@@ -198,6 +208,7 @@ class CairoRenderer : public rt::Renderer {
   std::unordered_map<ShapeKey, ShapeEntry, ShapeKeyHash> shapes_;
   std::unordered_map<uint64_t, Extent> extents_;  // by Graphics version
   bool shapeCache_ = true;
+  bool exactPlacement_ = false;
   long rasterPixels_ = 0;
   void* pictureMemory_ = nullptr;  // pixels of paintThroughScratch's picture
   size_t pictureBytes_ = 0;
@@ -209,6 +220,7 @@ class CairoRenderer : public rt::Renderer {
   rt::Matrix lastBase_;
   DamageTracker damage_;
   std::vector<rt::Rect> redrawn_;
+  size_t drawCalls_ = 0;
 };
 
 // A cleared image surface whose rows all start on 64-byte boundaries. pixman blends the

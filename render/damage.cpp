@@ -22,10 +22,6 @@ bool finiteRect(const rt::Rect& r) {
          std::isfinite(r.height);
 }
 
-bool touches(const rt::Rect& a, const rt::Rect& b) {
-  return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
-}
-
 rt::Rect grow(const rt::Rect& r, double dx, double dy) {
   return {r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy};
 }
@@ -71,23 +67,53 @@ rt::Rect ownDrawnBounds(const rt::DisplayObject& obj, const rt::Matrix& m) {
 
 std::vector<rt::Rect> DamageTracker::merge(std::vector<rt::Rect> rects) {
   std::erase_if(rects, [](const rt::Rect& r) { return r.empty(); });
-  bool merged = true;
-  while (merged) {
-    merged = false;
-    for (size_t i = 0; i < rects.size() && !merged; ++i)
-      for (size_t j = i + 1; j < rects.size(); ++j)
-        if (touches(rects[i], rects[j])) {
-          rects[i] = rects[i].united(rects[j]);
-          rects.erase(rects.begin() + static_cast<long>(j));
-          merged = true;
-          break;
+  auto unionOf = [](const std::vector<rt::Rect>& rs) {
+    rt::Rect u = rs[0];
+    for (const auto& r : rs) u = u.united(r);
+    return std::vector<rt::Rect>{u};
+  };
+  // Sort and sweep: rectangles that touch join one group, and each group becomes its
+  // bounding box; boxes so grown may touch others, so passes repeat until none join. A pass
+  // costs n log n plus the pairs that overlap across x; past a budget of pairs or passes
+  // the damage is spread so widely that its union redraws about as much and costs nothing.
+  std::vector<size_t> parent;
+  auto find = [&](size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (int pass = 0; rects.size() > 1; ++pass) {
+    if (pass == kMaxMergePasses) return unionOf(rects);
+    std::sort(rects.begin(), rects.end(), [](const rt::Rect& a, const rt::Rect& b) { return a.x < b.x; });
+    size_t n = rects.size();
+    parent.resize(n);
+    for (size_t i = 0; i < n; ++i) parent[i] = i;
+    size_t budget = 64 * n + 1024;
+    bool joined = false;
+    for (size_t i = 0; i < n; ++i) {
+      double right = rects[i].right();
+      for (size_t j = i + 1; j < n && rects[j].x <= right; ++j) {
+        if (--budget == 0) return unionOf(rects);
+        if (rects[i].y <= rects[j].bottom() && rects[j].y <= rects[i].bottom()) {
+          size_t a = find(i), b = find(j);
+          if (a != b) parent[std::max(a, b)] = std::min(a, b), joined = true;
         }
+      }
+    }
+    if (!joined) break;
+    std::vector<rt::Rect> boxes;
+    std::vector<size_t> slot(n, SIZE_MAX);
+    for (size_t i = 0; i < n; ++i) {
+      size_t r = find(i);
+      if (slot[r] == SIZE_MAX) {
+        slot[r] = boxes.size();
+        boxes.push_back(rects[i]);
+      } else {
+        boxes[slot[r]] = boxes[slot[r]].united(rects[i]);
+      }
+    }
+    rects = std::move(boxes);
   }
-  if (rects.size() > kMaxRects) {
-    rt::Rect u = rects[0];
-    for (auto& r : rects) u = u.united(r);
-    rects.assign(1, u);
-  }
+  if (rects.size() > kMaxRects) return unionOf(rects);
   return rects;
 }
 
@@ -137,10 +163,10 @@ std::vector<rt::Rect> DamageTracker::update(const rt::DisplayObject& root, const
   return merge(std::move(out));
 }
 
-void DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
-                          const rt::ColorTransform& ct, uint64_t context, int reachX, int reachY,
-                          double scale, std::vector<rt::Rect>& out) {
-  if (!obj.visible()) return;
+rt::Rect DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
+                              const rt::ColorTransform& ct, uint64_t context, int reachX,
+                              int reachY, double scale, std::vector<rt::Rect>& out) {
+  if (!obj.visible()) return {};
   rt::Matrix om = m * obj.matrix();
   rt::ColorTransform own = obj.colorTransform();
   own.alphaMultiplier *= obj.alpha();
@@ -177,12 +203,22 @@ void DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
   e.seen = generation_;
   e.order = ++order_;
 
+  rt::Rect subtree = b;
   if (auto* c = dynamic_cast<const rt::Container*>(&obj)) {
     const auto& kids = c->children();
     for (size_t i = 0; i < kids.size(); ++i)
-      if (kids[i])
-        visit(*kids[i], om, oct, context, reachX, reachY, scale, out);
+      if (kids[i]) {
+        rt::Rect k = visit(*kids[i], om, oct, context, reachX, reachY, scale, out);
+        if (!k.empty()) subtree = subtree.empty() ? k : subtree.united(k);
+      }
   }
+  e.subtree = subtree;  // entries are nodes: adding the children's moved none
+  return subtree;
+}
+
+const rt::Rect* DamageTracker::drawnBounds(const rt::DisplayObject* obj) const {
+  auto it = entries_.find(obj);
+  return it == entries_.end() || it->second.seen != generation_ ? nullptr : &it->second.subtree;
 }
 
 }  // namespace render

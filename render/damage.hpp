@@ -21,9 +21,14 @@ class DamageTracker {
   // Forgets the previous frame: the next update damages everything drawn.
   void reset() { entries_.clear(); }
   size_t tracked() const { return entries_.size(); }
+  // Where `obj` and everything under it drew in the last update (target pixels, filter
+  // reach included; empty: nothing); nullptr when the update did not see it.
+  const rt::Rect* drawnBounds(const rt::DisplayObject* obj) const;
 
   // Past this many rectangles, they collapse into their union.
   static constexpr size_t kMaxRects = 24;
+  // Merging passes before the rectangles collapse into their union.
+  static constexpr int kMaxMergePasses = 8;
 
   // Merges overlapping or touching rectangles (in place); gives the result.
   static std::vector<rt::Rect> merge(std::vector<rt::Rect> rects);
@@ -38,8 +43,9 @@ class DamageTracker {
     rt::Rect bounds;       // target pixels, filter reach included; empty: drew nothing
     uint64_t seen = 0;
     uint64_t order = 0;    // place in the drawing order
+    rt::Rect subtree;      // bounds with everything under it
   };
-  void visit(const rt::DisplayObject& obj, const rt::Matrix& m, const rt::ColorTransform& ct,
+  rt::Rect visit(const rt::DisplayObject& obj, const rt::Matrix& m, const rt::ColorTransform& ct,
              uint64_t context, int reachX, int reachY, double scale,
              std::vector<rt::Rect>& out);
   void restacked(std::vector<rt::Rect>& out);

@@ -1,0 +1,198 @@
+// Damage-only frames skip what lies outside the damage, and shapes that only move are
+// copied from pictures made at an earlier place; either way the window must show, pixel
+// for pixel, what a full redraw shows. The damage merge must stay cheap for many rects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "render/redraw_check.hpp"
+#include "runtime/stage.hpp"
+
+namespace render::test {
+namespace {
+
+bool inside(const rt::Rect& a, const rt::Rect& b) {
+  return a.x >= b.x && a.y >= b.y && a.right() <= b.right() && a.bottom() <= b.bottom();
+}
+bool touch(const rt::Rect& a, const rt::Rect& b) {
+  return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
+}
+
+struct MergeCase {
+  const char* name;
+  int count;
+  double size;  // largest side
+};
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
+class Merge : public ::testing::TestWithParam<MergeCase> {};
+
+// Every rectangle is covered, the results do not touch (or are the one union), and there
+// are never more than the cap.
+TEST_P(Merge, CoversEveryRectWithFewApartOnes) {
+  const MergeCase& c = GetParam();
+  std::mt19937 rng(c.count);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  std::vector<rt::Rect> in;
+  for (int i = 0; i < c.count; ++i)
+    in.push_back({std::floor(uni(0, 1000)), std::floor(uni(0, 700)), std::ceil(uni(1, c.size)),
+                  std::ceil(uni(1, c.size))});
+  auto out = DamageTracker::merge(in);
+  ASSERT_FALSE(out.empty());
+  EXPECT_LE(out.size(), DamageTracker::kMaxRects);
+  for (const auto& r : in) {
+    bool covered = false;
+    for (const auto& o : out) covered = covered || inside(r, o);
+    EXPECT_TRUE(covered) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  }
+  for (size_t i = 0; i < out.size(); ++i)
+    for (size_t j = i + 1; j < out.size(); ++j) EXPECT_FALSE(touch(out[i], out[j]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, Merge,
+                         ::testing::Values(MergeCase{"few_small", 6, 30}, MergeCase{"some", 20, 60},
+                                           MergeCase{"many_small", 3000, 8},
+                                           MergeCase{"many_large", 2000, 300}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Merge, BoxesGrownByAMergeJoinWhatTheyNowTouch) {
+  // a and b touch; their box reaches c, which neither of them does; d stays apart.
+  auto out = DamageTracker::merge(
+      {{0, 0, 10, 10}, {9, 9, 10, 10}, {0, 15, 4, 4}, {200, 200, 5, 5}});
+  ASSERT_EQ(out.size(), 2u);
+  std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.x < b.x; });
+  EXPECT_EQ(out[0], (rt::Rect{0, 0, 19, 19}));
+  EXPECT_EQ(out[1], (rt::Rect{200, 200, 5, 5}));
+}
+
+std::shared_ptr<rt::Shape> blob(double x, double y, double r, uint32_t color) {
+  auto s = std::make_shared<rt::Shape>();
+  s->graphics().lineStyle(1.5, 0x222222);
+  s->graphics().beginFill(color, 0.85);
+  s->graphics().drawEllipse(-r, -r * 0.7, 2 * r, 1.4 * r);
+  s->setPosition(x, y);
+  return s;
+}
+
+// A scene of nested groups, a filtered group, texts and a picture, with a few things moving
+// by fractions of a pixel, turning and fading among many still ones.
+struct Scene {
+  std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>(400, 300);
+  std::shared_ptr<rt::Shape> slider, turner, fader;
+  std::shared_ptr<rt::Container> drifting;
+  Scene() {
+    for (int row = 0; row < 3; ++row) {
+      auto g = std::make_shared<rt::Container>();
+      g->setPosition(0, row * 100.0);
+      for (int i = 0; i < 12; ++i) g->addChild(blob(15 + i * 33.3, 40, 14, 0x3366CC + i * 0x0A0500));
+      stage->addChild(g);
+    }
+    auto glowing = std::make_shared<rt::Container>();
+    glowing->addChild(blob(300, 150, 20, 0xFF8800));
+    glowing->setFilters({rt::GlowFilter{0x00FF00, 1, 8, 8, 2, 1, false, false}});
+    stage->addChild(glowing);
+    auto label = std::make_shared<rt::TextField>();
+    label->setBox(120, 30);
+    label->setText("Well done!");
+    label->setPosition(140, 250);
+    stage->addChild(label);
+    auto pic = std::make_shared<rt::BitmapData>();
+    pic->width = pic->height = 16;
+    pic->pixels.assign(256, 0xFF00AA55);
+    auto bm = std::make_shared<rt::Bitmap>();
+    bm->setData(pic);
+    bm->setPosition(360, 20);
+    stage->addChild(bm);
+    slider = blob(40, 160, 18, 0xCC2222);
+    turner = blob(200, 120, 22, 0x22AA22);
+    fader = blob(330, 240, 16, 0x8822CC);
+    drifting = std::make_shared<rt::Container>();
+    drifting->addChild(blob(0, 0, 10, 0xEEEE00));
+    drifting->addChild(blob(18, 6, 8, 0x00EEEE));
+    drifting->setPosition(90, 60);
+    for (auto& s : {slider, turner, fader}) stage->addChild(s);
+    stage->addChild(drifting);
+  }
+  void step(int i) {
+    slider->setX(40 + i * 3.37);
+    turner->setRotation(i * 7.5);
+    fader->setAlpha(0.3 + 0.02 * (i % 30));
+    drifting->setPosition(90 + i * 0.3, 60 + i * 0.45);
+  }
+};
+
+struct PlaceCase {
+  const char* name;
+  double scale;
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class CulledAndCopied : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(CulledAndCopied, MatchesAFullRedrawEveryFrame) {
+  const PlaceCase& c = GetParam();
+  Scene s;
+  int w = static_cast<int>(400 * c.scale), h = static_cast<int>(300 * c.scale);
+  RedrawCheck check(w, h, rt::Matrix{c.scale, 0, 0, c.scale, 0, 0});
+  check.draw(*s.stage);
+  size_t everything = check.renderer().lastDrawCalls();
+  for (int i = 1; i <= 60; ++i) {
+    s.step(i);
+    check.draw(*s.stage);
+    auto d = check.compare(*s.stage);
+    ASSERT_FALSE(d) << "frame " << i << ": " << d->pixels << " pixels up to " << d->maxDelta
+                    << " apart in " << d->area.x << "," << d->area.y << " " << d->area.width
+                    << "x" << d->area.height;
+    // Only what lies in the damage is drawn at all.
+    EXPECT_LT(check.renderer().lastDrawCalls(), everything / 2) << "frame " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CulledAndCopied,
+                         ::testing::Values(PlaceCase{"one", 1}, PlaceCase{"fractional", 1.37}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(MovingShapes, AreCopiedFromPicturesOnceTheirPlacementsRecur) {
+  auto stage = std::make_shared<rt::Stage>(400, 300);
+  auto mover = blob(30, 100, 20, 0xCC2222);
+  stage->addChild(mover);
+  cairo_surface_t* target = createImageSurface(CAIRO_FORMAT_ARGB32, 400, 300);
+  CairoRenderer r(target);
+  for (int i = 0; i < 200; ++i) {
+    mover->setPosition(30 + i * 1.3, 100 + i * 0.25);  // never the same place twice
+    r.renderFrame(*stage, {}, 0xFFFFFF);
+  }
+  // A picture for each offset within a pixel it met, not one for each place.
+  EXPECT_GE(r.cachedShapeRasters(), 1u);
+  EXPECT_LE(r.cachedShapeRasters(), size_t(CairoRenderer::kPlacementSteps * CairoRenderer::kPlacementSteps));
+  cairo_surface_destroy(target);
+}
+
+// Placing shapes on a grid of a fraction of a pixel moves their edges by at most half a
+// step: an edge pixel's coverage changes by at most that much.
+TEST(MovingShapes, PlacementOnTheGridLooksTheSameAsExact) {
+  Scene s;
+  cairo_surface_t* grid = createImageSurface(CAIRO_FORMAT_ARGB32, 548, 411);
+  cairo_surface_t* exact = createImageSurface(CAIRO_FORMAT_ARGB32, 548, 411);
+  CairoRenderer onGrid(grid), atExact(exact);
+  atExact.setExactPlacement(true);
+  rt::Matrix base{1.37, 0, 0, 1.37, 0, 0};
+  for (int i : {0, 7, 13}) {
+    s.step(i);
+    onGrid.renderFrame(*s.stage, base, 0xFFFFFF);
+    atExact.renderFrame(*s.stage, base, 0xFFFFFF);
+    cairo_surface_flush(grid);
+    cairo_surface_flush(exact);
+    // Rounding x and y each by up to half a step moves a slanted edge by up to 1.41 of that.
+    int bound = static_cast<int>(std::ceil(255 * std::sqrt(2.0) / (2 * CairoRenderer::kPlacementSteps))) + 2;
+    auto d = comparePictures(grid, exact, bound);
+    EXPECT_FALSE(d) << "frame " << i << ": " << d->pixels << " pixels up to " << d->maxDelta << " apart";
+  }
+  cairo_surface_destroy(grid);
+  cairo_surface_destroy(exact);
+}
+
+}  // namespace
+}  // namespace render::test
