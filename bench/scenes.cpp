@@ -372,7 +372,6 @@ void BM_Scene(benchmark::State& state, const Scene* scene) {
   platform::Settings s;
   s.assetsDir = TAMORELO_APP_DIR;
   s.headless = true;
-  platform::setSettings(s);
   auto clock = std::make_shared<rt::VirtualClock>();
   auto mixer = std::make_shared<rt::VirtualMixer>(*clock);
   auto services = std::make_shared<rt::HeadlessServices>();
