@@ -1,7 +1,10 @@
 # The host package (<app>/host.so, whose root AppIndex is the app's main timeline), the
 # opening package (<app>/common/Opening_mc.so) and the app descriptor beside the binary.
+file(GLOB host_sounds CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sounds/*.ogg)
 tamorelo_add_package(NAME host DEST .
   ARTWORK ${CMAKE_CURRENT_SOURCE_DIR}/art/host.json
+  RESOURCES ${host_sounds}
+  RESOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/app_index.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/map.cpp

@@ -341,7 +341,8 @@ def start_movie(art, key, th):
         text(th["title"], -396, -54, 800, 110, size=92, color=th["title_shadow"]),
         text(th["title"], -400, -60, 800, 110, size=92, color=th["title_color"]),
     ]])
-    layers.append([inst(code + "_MovieTitle", None, 512, 150, frames=[2, n], alpha=0,
+    # Below the host's page panel, which may be open over the top right.
+    layers.append([inst(code + "_MovieTitle", None, 512, 190, frames=[2, n], alpha=0,
                         keys=keys((2, {"alpha": 0, "scaleX": 0.2, "scaleY": 0.2}), (140, {"alpha": 0, "scaleX": 0.2, "scaleY": 0.2}),
                                   (160, {"alpha": 1, "scaleX": 1.1, "scaleY": 1.1}), (170, {"scaleX": 1, "scaleY": 1})))])
     return art.symbol(code + "_StartMovie", layers, frames=n,
@@ -761,10 +762,11 @@ def build(key, theme):
     title_deco = title_art(art, key, th)
 
     title_logo = [
-        shape([rrect(162, 60, 700, 190, 40, "#000000", fill_alpha=0.25)]),
-        text(th["title"], 118, 84, 800, 110, size=96, color=th["title_shadow"]),
-        text(th["title"], 112, 78, 800, 110, size=96, color=th["title_color"]),
-        text(th["subtitle"], 112, 190, 800, 44, size=28, color="#FFFFFF"),
+        shape([rrect(162, 106, 700, 190, 40, "#000000", fill_alpha=0.25)]),
+        # Clear of the host's page panel when it is open over the top right.
+        text(th["title"], 118, 130, 800, 110, size=96, color=th["title_shadow"]),
+        text(th["title"], 112, 124, 800, 110, size=96, color=th["title_color"]),
+        text(th["subtitle"], 112, 232, 800, 44, size=28, color="#FFFFFF"),
     ]
     # the page's own scene, veiled, so the score card stands out
     end_bg = bg + [rect(0, 0, W, H, th["sky"][1], fill_alpha=0.55)] + \

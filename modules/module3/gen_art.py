@@ -229,9 +229,11 @@ def pic_thunder():
 CARD = [rrect(-85, -85, 170, 170, 26, "#FFFDF5", "#E0A030", 6)]
 
 
-def picture_symbol(name, drawers, card_fill="#FFFDF5", card_stroke="#E0A030"):
+def picture_symbol(name, drawers, card_fill="#FFFDF5", card_stroke="#E0A030", dy=0):
+    """A picture card; `dy` draws it that far below the symbol's origin (the point where
+    the code puts a mark on the tapped picture)."""
     card = [rrect(-85, -85, 170, 170, 26, card_fill, card_stroke, 6)]
-    layers = [[shape(card)], [shape(fn(), frames=i + 1) for i, fn in enumerate(drawers)]]
+    layers = [[shape(card, y=dy)], [shape(fn(), frames=i + 1, y=dy) for i, fn in enumerate(drawers)]]
     return symbol(name, layers, frames=len(drawers), mouseChildren=False, buttonMode=True)
 
 
@@ -247,8 +249,14 @@ picture_symbol("M3_Pic", [PICTURES[p] for p in MATCH["pictures"]])
 LISTEN_LOOK = [("s2_35", "M3_S2Pic", "#4CAF50", "#E8F8E0", "#BFE3B4"),
                ("s3_38", "M3_S3Pic", "#E0A030", "#FFF6D6", "#F3D9A4"),
                ("s4_41", "M3_S4Pic", "#5B7BD5", "#E6ECFF", "#C4CFEF")]
+# The code puts the right or wrong mark on the tapped picture's origin: for the listening
+# pictures that is just above the card's top edge, so the mark sits on the card's rim and
+# leaves the picture in view.
+LISTEN_PIC_Y, LISTEN_PIC_SCALE = 330, 1.1
+LISTEN_MARK_DY = 85 + 18  # from the origin down to the card's centre, in the card's units
 for (_, pic_name, card_stroke, _, _), scene in zip(LISTEN_LOOK, LISTEN):
-    picture_symbol(pic_name, [PICTURES[opt["picture"]] for _, opt, _ in choice(scene)], "#FFFFFF", card_stroke)
+    picture_symbol(pic_name, [PICTURES[opt["picture"]] for _, opt, _ in choice(scene)], "#FFFFFF", card_stroke,
+                   dy=LISTEN_MARK_DY)
 
 # ---------------------------------------------------------------------------- speaker
 
@@ -283,7 +291,23 @@ def label_button(name, label, fill, stroke, w=200, h=76, size=30):
 
 label_button("M3_CheckBtn", "check ✓", "#2EB84B", "#1E7F33")
 label_button("M3_EraseBtn", "erase", "#F25C54", "#B3342E")
-label_button("M3_NextBtn", "next →", "#3B82F6", "#1D4ED8")
+# A new puzzle, not the next page: a round-arrows "again" look in purple, unlike the
+# orange page arrows.
+
+
+def new_puzzle_button(name, fill, stroke, w=290, h=76, size=30):
+    cx = -w / 2 + 40
+    r, k = 16, 16 * 0.5523  # three quarters of a circle, clockwise from the top, and its arrowhead
+    icon = [dpath("M {a} {t} C {b} {t} {e} {u} {e} 0 C {e} {k} {b} {r} {a} {r} C {c} {r} {w} {k} {w} 0".format(
+                a=cx, b=cx + k, c=cx - k, e=cx + r, w=cx - r, t=-r, u=-k, k=k, r=r), None, "#FFFFFF", 6),
+            poly([cx - r - 9, 3, cx - r + 9, 3, cx - r, -10], "#FFFFFF")]
+    symbol(name, [[shape([rrect(-w / 2, -h / 2 + 6, w, h, h / 2, stroke)]),
+                   shape([rrect(-w / 2, -h / 2, w, h, h / 2, fill, stroke, 4)] + icon),
+                   text("new puzzle", -w / 2 + 62, -size * 0.72, w - 72, size * 1.5, size=size, color="#FFFFFF")]],
+           buttonMode=True, mouseChildren=False)
+
+
+new_puzzle_button("M3_NextBtn", "#8E5BD9", "#5E35B1")
 label_button("M3_PrevArrow", "◀", "#FF9F1C", "#C76E00", w=110, h=80, size=40)
 label_button("M3_NextArrow", "▶", "#FF9F1C", "#C76E00", w=110, h=80, size=40)
 label_button("M3_StartBtn", "start ▶", "#2EB84B", "#1E7F33", w=260, h=90, size=40)
@@ -301,20 +325,24 @@ symbol("M3_Highlight", [[shape([rrect(x - 104, -104, 208, 208, 34, "#FFE066", "#
 
 # ------------------------------------------------------------------------------ marks
 
-symbol("OO_15", [[shape([circle(0, 0, 72, "#2EB84B", "#FFFFFF", 8),
-                         line([-34, 2, -10, 28, 38, -26], "#FFFFFF", 18)],
-                        frames=[1, 25], scale=0.3,
-                        keys=[{"frame": 5, "scaleX": 1.15, "scaleY": 1.15},
-                              {"frame": 8, "scaleX": 1, "scaleY": 1},
+# The marks are badges small enough to sit in the gap between scene 1's rows (the code puts
+# them at the stage's centre there) and on a listening card's rim, never over a picture.
+MARK = 0.62  # of the drawing below: a badge 44 px round
+
+symbol("OO_15", [[shape([circle(0, 0, 72, "#2EB84B", "#FFFFFF", 10),
+                         line([-34, 2, -10, 28, 38, -26], "#FFFFFF", 20)],
+                        frames=[1, 25], scale=0.3 * MARK,
+                        keys=[{"frame": 5, "scaleX": 1.15 * MARK, "scaleY": 1.15 * MARK},
+                              {"frame": 8, "scaleX": MARK, "scaleY": MARK},
                               {"frame": 20, "alpha": 1},
                               {"frame": 25, "alpha": 0.2}])]], frames=25)
 
-symbol("M3_Cross", [[shape([circle(0, 0, 72, "#E53935", "#FFFFFF", 8),
-                            line([-28, -28, 28, 28], "#FFFFFF", 18),
-                            line([28, -28, -28, 28], "#FFFFFF", 18)],
-                           frames=[1, 25], scale=0.3,
-                           keys=[{"frame": 5, "scaleX": 1.15, "scaleY": 1.15},
-                                 {"frame": 8, "scaleX": 1, "scaleY": 1, "rotation": 0},
+symbol("M3_Cross", [[shape([circle(0, 0, 72, "#E53935", "#FFFFFF", 10),
+                            line([-28, -28, 28, 28], "#FFFFFF", 20),
+                            line([28, -28, -28, 28], "#FFFFFF", 20)],
+                           frames=[1, 25], scale=0.3 * MARK,
+                           keys=[{"frame": 5, "scaleX": 1.15 * MARK, "scaleY": 1.15 * MARK},
+                                 {"frame": 8, "scaleX": MARK, "scaleY": MARK, "rotation": 0},
                                  {"frame": 11, "rotation": -10}, {"frame": 14, "rotation": 10},
                                  {"frame": 17, "rotation": 0},
                                  {"frame": 20, "alpha": 1},
@@ -455,7 +483,8 @@ def listen_scene(name, pic_symbol, speaker_symbol, n, question, top, bottom):
     cols = [170, 398, 626, 854] if n == 4 else [262, 512, 762]
     pics, spk = [], []
     for i, x in enumerate(cols, 1):
-        pics.append(inst(pic_symbol, "itm%d_mc" % i, x, 330, scale=1.1))
+        pics.append(inst(pic_symbol, "itm%d_mc" % i, x, round(LISTEN_PIC_Y - LISTEN_MARK_DY * LISTEN_PIC_SCALE),
+                         scale=LISTEN_PIC_SCALE))
         spk.append(inst(speaker_symbol, "snd%d_mc" % i, x, 520))
     layers = [
         [background(top, bottom)] + title(question),

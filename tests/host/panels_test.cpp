@@ -50,6 +50,7 @@ TEST(HostTreasure, ShowTreasureFadesInTheLevelsTreasureAndOpensThePagePanel) {
   EXPECT_FALSE(page->isPlaying());
   EXPECT_EQ(app.clip("PageUI_mc.Panel_mc.Arrow_mc")->currentFrame(), 2);
   auto box = app.clip("Treasure_mc.Box_mc");
+  app.h.advance(700);  // its fanfare runs to the chest's last frame
   EXPECT_EQ(box->currentFrame(), box->totalFrames());  // the lid stays open
 
   // A tap on the treasure hides the page panel at once and goes home.
@@ -69,7 +70,7 @@ TEST(HostTreasure, OneModuleVisitShowsItsTreasureOnce) {
   auto t = app.clip("Treasure_mc");
   auto page = app.clip("PageUI_mc");
   auto box = app.clip("Treasure_mc.Box_mc");
-  app.h.advance(1500);
+  app.h.advance(2000);
   ASSERT_DOUBLE_EQ(t->alpha(), 1.0);
   ASSERT_EQ(page->currentFrame(), 12);
   int boxFrame = box->currentFrame();

@@ -420,6 +420,24 @@ def fx_wrong(rate):
     return fade(scale_to_peak(out, 0.35), rate, 0.0, 0.05)
 
 
+def fx_chest_open(rate):
+    """The chest's fanfare, 1.6 s: a quick rising run of chimes, a bright chord and a
+    shimmer that fades; under the 50 frames of the chest's opening."""
+    n = int(1.6 * rate)
+    out = zeros(n)
+    for k, m in enumerate((72, 76, 79, 84)):               # C5 E5 G5 C6
+        mix_into(out, bell(midi_hz(m), 0.7, rate, tau=0.2), int(k * 0.08 * rate), 0.7)
+    at = int(0.34 * rate)
+    for j, m in enumerate((72, 76, 79, 84, 88)):            # the chord, C major up to E6
+        sig = tone("triangle", midi_hz(m), 0.9, rate, a=0.01, d=0.4, s=0.4, r=0.3)
+        mix_into(out, sig, at, 0.18)
+        mix_into(out, bell(midi_hz(m + 12), 1.2, rate, tau=0.35), at + int(j * 0.02 * rate), 0.12)
+    rng = random.Random(8260099)
+    shimmer = highpass(noise(int(0.9 * rate), rng), rate, 6000.0)
+    mix_into(out, [v * math.exp(-i / (0.2 * rate)) for i, v in enumerate(shimmer)], at, 0.15)
+    return fade(scale_to_peak(out, 0.7), rate, 0.0, 0.3)
+
+
 # --------------------------------------------------------------------------- story bed
 
 def pad_bed_cycle(rate):
@@ -822,6 +840,7 @@ def generate(root, tmp):
     print("music ...", flush=True)
     music("common/BgSound.mp3", background_music(tmp))
     music("common/Title.mp3", title_jingle())
+    lib("host/sounds/HostChestOpen.ogg", fx_chest_open(LIB_RATE))
 
     # Every sound a module's content table names, in the sounds/ folder beside the table.
     cycle = pad_bed_cycle(LIB_RATE)

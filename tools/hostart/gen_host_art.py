@@ -515,8 +515,13 @@ def sparkle_symbols():
     return syms
 
 
+CHEST_FRAMES = 50  # the lid opens over frames 2 to 14; the fanfare sounds on to the last
+# Made by tools/assets/gen_audio.py into host/sounds/.
+CHEST_SOUND = "HostChestOpen"
+
+
 def chest_symbol():
-    n = 24
+    n = CHEST_FRAMES
     body = shape(
         [rrect(-120, -50, 240, 110, 14, fill="#A0522D", stroke="#5C2E12", width=5),
         rect(-120, -50, 240, 16, fill="#8B4513"),
@@ -539,12 +544,47 @@ def chest_symbol():
         {"frame": 10, "y": -112, "rotation": -14, "scaleY": 0.55},
         {"frame": 14, "y": -106, "rotation": -12, "scaleY": 0.58}])
     sparkles = inst("Sparkles", frames=[8, n], x=0, y=-40)
-    return clip(n, [[glow], [inside], [body], [lock], [lid_closed, lid_open], [sparkles]], mouseChildren=False)
+    # A short fanfare as it opens: a timeline sound, so it goes with the opening itself.
+    return clip(n, [[glow], [inside], [body], [lock], [lid_closed, lid_open], [sparkles]], mouseChildren=False,
+                sounds=[{"sound": CHEST_SOUND, "frames": [2, n]}])
+
+
+def invite_symbols():
+    """What keeps the open chest inviting a tap while it waits: the treasure breathes and
+    glints, and a hand taps the air beside the words."""
+    syms = {}
+    n = 48
+    for k, paths in enumerate(treasures()):
+        glint = shape([poly(star_points(0, 0, 18, 5, 4, 0), fill="#FFFFFF")], frames=[1, n], x=52, y=-48,
+                      keys=[{"frame": 1, "alpha": 0, "scaleX": 0.2, "scaleY": 0.2},
+                            {"frame": 30, "alpha": 0, "scaleX": 0.2, "scaleY": 0.2},
+                            {"frame": 36, "alpha": 1, "scaleX": 1.1, "scaleY": 1.1, "rotation": 45},
+                            {"frame": 42, "alpha": 0, "scaleX": 0.2, "scaleY": 0.2, "rotation": 90},
+                            {"frame": n, "alpha": 0, "scaleX": 0.2, "scaleY": 0.2, "rotation": 90}])
+        syms["TreasureItem%d" % (k + 1)] = clip(n, [
+            [shape(paths, frames=[1, n], keys=[{"frame": 1, "scaleX": 1, "scaleY": 1},
+                                                {"frame": n // 2, "scaleX": 1.07, "scaleY": 1.07},
+                                                {"frame": n, "scaleX": 1, "scaleY": 1}])],
+            [glint]])
+    finger = [rrect(-9, -40, 18, 46, 9, fill="#FFE0B2", stroke="#B85E12", width=3),
+              rrect(-22, 0, 44, 40, 14, fill="#FFE0B2", stroke="#B85E12", width=3),
+              line([(-8, 14), (8, 14)], stroke="#B85E12", width=2)]
+    syms["TapHint"] = clip(30, [
+        [shape([circle(0, -52, 18, stroke="#FFFFFF", width=4)], frames=[1, 30],
+               keys=[{"frame": 1, "alpha": 0, "scaleX": 0.4, "scaleY": 0.4},
+                     {"frame": 12, "alpha": 0, "scaleX": 0.4, "scaleY": 0.4},
+                     {"frame": 14, "alpha": 1, "scaleX": 0.6, "scaleY": 0.6},
+                     {"frame": 26, "alpha": 0, "scaleX": 1.6, "scaleY": 1.6},
+                     {"frame": 30, "alpha": 0, "scaleX": 1.6, "scaleY": 1.6}])],
+        [shape(finger, frames=[1, 30], keys=[{"frame": 1, "y": 0}, {"frame": 12, "y": -14},
+                                              {"frame": 16, "y": 0}, {"frame": 30, "y": 0}])]])
+    return syms
 
 
 def treasure_symbols():
     syms = {}
     syms.update(sparkle_symbols())
+    syms.update(invite_symbols())
     syms["Chest"] = chest_symbol()
     rays = []
     for i in range(16):
@@ -557,9 +597,10 @@ def treasure_symbols():
     layers = [
         [shape([rect(-W / 2, -H / 2, W, H, fill="#1B1035", fill_alpha=0.62)], frames=[1, 7])],
         [inst("TreasureRays", x=0, y=-40, frames=[1, 7])],
-        [shape(paths, frames=k + 1, x=0, y=-105, scale=1.25) for k, paths in enumerate(treasures())],
+        [inst("TreasureItem%d" % (k + 1), frames=k + 1, x=0, y=-105, scale=1.25) for k in range(len(treasures()))],
         [inst("Chest", name="Box_mc", x=0, y=110, frames=[1, 7])],
         [label("Tap the treasure!", 0, 250, 600, 34, frames=[1, 7])],
+        [inst("TapHint", x=215, y=292, rotation=-20, frames=[1, 7])],
     ]
     syms["Treasure"] = clip(7, layers, buttonMode=True)
     return syms
@@ -592,7 +633,7 @@ def notice_symbols():
     card = shape([rrect(-280, -200, 560, 400, 34, fill="#FFF8E7", stroke="#F4A261", width=8),
                  rrect(-262, -182, 524, 364, 26, stroke="#FFD8A8", width=3)],
                  frames=[1, n], keys=pop_keys(cx, cy, 0, 0))
-    msg = label("Finish the levels before this one first!", 0, 0, 460, 32, color="#6B3E26", lines=2,
+    msg = label("Finish the levels before this one!", 0, 0, 460, 32, color="#6B3E26", lines=2,
                frames=[1, n])
     msg["keys"] = [{"frame": k["frame"], "x": k["x"], "y": k["y"], "scaleX": k["scaleX"],
                     "scaleY": k["scaleY"]} for k in pop_keys(cx, cy, msg["x"], msg["y"] + 10)]
@@ -747,7 +788,7 @@ def host_art():
         [inst("StageMask", name="Mask_mc", **off)],
     ]
     syms["AppIndex"] = clip(1, main_layers)
-    return artwork("AppIndex", syms)
+    return artwork("AppIndex", syms, {CHEST_SOUND: "sounds/%s.ogg" % CHEST_SOUND})
 
 
 # --- the opening ---------------------------------------------------------------------------
@@ -768,10 +809,18 @@ def opening_art():
             {"frame": 13, "rotation": -165}, {"frame": 16, "rotation": -135}])],
         [shape(tam_paths(arms=False))],
     ])
+    # Where the words stand: no star twinkles over them.
+    words = [(220, 190, 804, 310), (320, 330, 704, 392)]
+
+    def over_words(x, y, r):
+        return any(x0 - r < x < x1 + r and y0 - r < y < y1 + r for x0, y0, x1, y1 in words)
+
     stars = []
     for i in range(22):
         x = (i * 197) % W
         y = 30 + (i * 131) % 430
+        if over_words(x, y, 12):
+            continue
         o = (i * 7) % 40
         keys = []
         for f in range(1, OPENING_ANIM_FRAMES + 1, 10):
@@ -818,7 +867,8 @@ def opening_art():
     burst = []
     for i in range(12):
         a = math.radians(i * 30)
-        cx, cy = W / 2 + 300 * math.cos(a), 260 + 150 * math.sin(a)
+        # Wide enough round the title that none lands on "Learn and play!" below it.
+        cx, cy = W / 2 + 340 * math.cos(a), 250 + 170 * math.sin(a)
         burst.append(shape([poly(star_points(0, 0, 14, 5), fill="#FFE45C", stroke="#FFFFFF", width=2)],
                            frames=[60, OPENING_ANIM_FRAMES], keys=[
             {"frame": 60, "x": W / 2, "y": 260, "alpha": 0, "scaleX": 0.3, "scaleY": 0.3},

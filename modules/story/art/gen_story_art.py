@@ -5,7 +5,8 @@ come from story1.content.toml and story2.content.toml. The output is committed; 
 from anywhere after changing either. Same input, same files.
 
 Stage 1024 x 768. The host's level badge sits top left and its page panel top right, so the
-captions stay in the top middle and the control bar at the bottom."""
+captions stay between the two (clear of the panel when it is open) and the control bar at
+the bottom."""
 import math
 import os
 import sys
@@ -106,10 +107,15 @@ def fade_in(first, frames=12, base=None):
 
 
 # --------------------------------------------------------------------------- shared pictures
+# The caption card's place: right of the host's level badge (its star reaches x 154) and
+# left of its page panel, which opens from x 748 (tests/story checks that they stay apart).
+CAPTION_X, CAPTION_W = 450, 564
+
+
 def caption_symbol(line_text, size=26):
-    """A caption card in the top middle, between the host's badge and its panel; as tall as
-    its wrapped text needs."""
-    w = 680
+    """A caption card between the host's badge and its panel, centred on CAPTION_X; as tall
+    as its wrapped text needs."""
+    w = CAPTION_W
     per_line = (w - 40) / (0.62 * size)
     lines, cur = 1, 0
     for word in line_text.split():
@@ -340,7 +346,7 @@ def story1_art():
     bg, back, mid, front, caps = [], [], [], [], []
     for i, (a, b) in enumerate(spans):
         bg.append(inst(f"S1_Scene{i + 1}", frames=[a, b]))
-        caps.append(inst(f"S1_Cap{i + 1}", frames=[cap_at[i], b], x=512, y=14, keys=fade_in(cap_at[i], 10)))
+        caps.append(inst(f"S1_Cap{i + 1}", frames=[cap_at[i], b], x=CAPTION_X, y=14, keys=fade_in(cap_at[i], 10)))
 
     # 1: the meadow. Clouds drift, flowers sway, Pip hops in and waves hello with a bounce.
     a, b = spans[0]
@@ -452,14 +458,35 @@ def story1_art():
                         sounds=[{"sound": S1["story"]["sound"], "frames": [1, S1_FRAMES]}])
 
     # The player: the big play button, and the control bar with its knob and track.
-    s["S1_BigPlay"] = clip(30, buttonMode=True, mouseChildren=False, layers=[
-        [shape([circle(0, 0, 120, "#FFFFFF", fill_alpha=0.35)], [1, 30],
-               keys=[{"frame": 1, "scaleX": 0.85, "scaleY": 0.85, "alpha": 1.0},
-                     {"frame": 30, "scaleX": 1.15, "scaleY": 1.15, "alpha": 0.0}])],
+    # While the story waits for it, the button invites a tap: it breathes, a ring swells
+    # out of it twice a cycle, and little stars twinkle around it in turn.
+    n_big = 60
+
+    def ring(first):
+        return shape([circle(0, 0, 120, "#FFFFFF", fill_alpha=0.35)], [first, first + 29],
+                     keys=[{"frame": first, "scaleX": 0.85, "scaleY": 0.85, "alpha": 1.0},
+                           {"frame": first + 29, "scaleX": 1.2, "scaleY": 1.2, "alpha": 0.0}])
+
+    sparkles = []
+    for k, (x, y) in enumerate(((-150, -70), (140, -100), (160, 70), (-130, 110))):
+        o = 1 + k * 15
+        sparkles.append(shape([poly(star_points(0, 0, 16, 6, 4, 0), "#FFF59D", stroke="#FFFFFF", width=2)],
+                              [1, n_big], x=x, y=y,
+                              keys=clean_keys([{"frame": 1, "alpha": 0.0, "scaleX": 0.3, "scaleY": 0.3},
+                                               {"frame": o, "alpha": 0.0, "scaleX": 0.3, "scaleY": 0.3},
+                                               {"frame": o + 7, "alpha": 1.0, "scaleX": 1.1, "scaleY": 1.1, "rotation": 45},
+                                               {"frame": o + 14, "alpha": 0.0, "scaleX": 0.3, "scaleY": 0.3, "rotation": 90},
+                                               {"frame": n_big, "alpha": 0.0, "scaleX": 0.3, "scaleY": 0.3}])))
+    breathe = [{"frame": 1, "scaleX": 1.0, "scaleY": 1.0}, {"frame": 15, "scaleX": 1.08, "scaleY": 1.08},
+               {"frame": 30, "scaleX": 1.0, "scaleY": 1.0}, {"frame": 45, "scaleX": 1.08, "scaleY": 1.08},
+               {"frame": n_big, "scaleX": 1.0, "scaleY": 1.0}]
+    s["S1_BigPlay"] = clip(n_big, buttonMode=True, mouseChildren=False, layers=[
+        [ring(1), ring(31)],
+        sparkles,
         [shape([circle(0, 8, 96, "#000000", fill_alpha=0.25),
                 circle(0, 0, 96, "#43A047", stroke="#FFFFFF", width=9),
                 circle(0, 0, 78, "#66BB6A", fill_alpha=0.6),
-                poly([-26, -44, -26, 44, 48, 0], "#FFFFFF")])]])
+                poly([-26, -44, -26, 44, 48, 0], "#FFFFFF")], [1, n_big], keys=breathe)]])
     s["S1_BarPlay"] = clip(buttonMode=True, mouseChildren=False, layers=[[shape([
         circle(0, 0, 38, "#43A047", stroke="#FFFFFF", width=4),
         poly([-11, -18, -11, 18, 19, 0], "#FFFFFF")])]])
@@ -507,11 +534,12 @@ def story1_art():
     # Lead-in 2: the mascot waves and introduces the story.
     s["S1_MascotArm"] = clip(layers=[[shape([rrect(-9, -58, 18, 62, 9, "#FF9F43", stroke="#B85E12", width=3),
                                             circle(0, -60, 14, "#FFD8A8", stroke="#B85E12", width=3)])]])
+    # The body with its resting left arm; the right arm is the waving one, drawn over the
+    # shoulder and moving with the body, so the hand never comes apart from it.
     s["S1_Mascot"] = clip(layers=[[shape([
         ellipse(-39, -11.5, 30, 16.5, "#E07B22", stroke="#B85E12", width=4),
         ellipse(39, -11.5, 30, 16.5, "#E07B22", stroke="#B85E12", width=4),
         ellipse(-98.5, -96, 19.5, 30, "#FF9F43", stroke="#B85E12", width=5),
-        ellipse(98.5, -96, 19.5, 30, "#FF9F43", stroke="#B85E12", width=5),
         circle(0, -108, 96, "#FF9F43", stroke="#B85E12", width=6),
         ellipse(0, -78, 54, 39, "#FFD8A8"),
         circle(-33, -138, 28, "#FFFFFF", stroke="#5A2D0C", width=4),
@@ -531,13 +559,14 @@ def story1_art():
     wave_keys = [{"frame": 1, "rotation": 20}]
     for f in range(12, n2, 12):
         wave_keys.append({"frame": f, "rotation": 60 if (f // 12) % 2 else 20})
+    s["S1_MascotWaving"] = clip(n2, [[inst("S1_Mascot", frames=[1, n2])],
+                                     [inst("S1_MascotArm", x=84, y=-104, frames=[1, n2], keys=wave_keys)]])
     lead2 = [[shape([rect(0, 0, 1024, 768, "#BDE7FF"),
                      dpath("M 0 560 Q 512 500 1024 560 L 1024 768 L 0 768 Z", "#7CCB5B")])],
              [inst("S1_Cloud", x=200, y=150, keys=[{"frame": 1, "x": 180}, {"frame": n2, "x": 420}]),
               inst("S1_Cloud", x=760, y=110, scale=0.8,
                    keys=[{"frame": 1, "x": 800, "scaleX": 0.8, "scaleY": 0.8}, {"frame": n2, "x": 620}])],
-             [inst("S1_MascotArm", x=378, y=500, keys=wave_keys),
-              inst("S1_Mascot", x=300, y=600, keys=sampled(1, n2, 15, lambda f: {
+             [inst("S1_MascotWaving", x=300, y=600, keys=sampled(1, n2, 15, lambda f: {
                   "y": 600 - 10 * abs(math.sin(f / 9))}))],
              [inst(f"S1_TamSays{k + 1}", frames=[a, b], x=640, y=330, keys=fade_in(a, 8))
               for k, (a, b, _) in enumerate(lead2_lines)],
@@ -642,7 +671,7 @@ def story2_art():
     bg, back, mid, front, caps = [], [], [], [], []
     seed_x, seed_y = 512, 610
     for i, (a, b) in enumerate(spans):
-        caps.append(inst(f"S2_Cap{i + 1}", frames=[cap_at[i], b], x=512, y=14, keys=fade_in(cap_at[i], 10)))
+        caps.append(inst(f"S2_Cap{i + 1}", frames=[cap_at[i], b], x=CAPTION_X, y=14, keys=fade_in(cap_at[i], 10)))
 
     # 1: the seed sleeps and breathes; little z's rise from it.
     a, b = spans[0]
