@@ -209,7 +209,7 @@ class RawReplay {
 // ------------------------------------------------------------------ the five ways of drawing
 
 struct Figures {
-  double update = 0, full = 0, nocache = 0, damage = 0, raw = 0, area = 0;
+  double update = 0, full = 0, nocache = 0, damage = 0, raw = 0, area = 0, rects = 0;
   int frames = 0;
 };
 std::map<std::string, Figures> gFigures;  // the last run of each benchmark, for the table
@@ -252,6 +252,7 @@ class FrameDrawer {
     double px = 0;
     for (const auto& r : damage_.lastRedrawn()) px += r.width * r.height;
     f.area += px / (double(kW) * kH);
+    f.rects += damage_.lastRedrawn().size();
     f.update += update;
     ++f.frames;
     return d;
@@ -280,6 +281,7 @@ void report(benchmark::State& state, const std::string& name, const Figures& f) 
   state.counters["damage_ms"] = avg(f.damage);
   state.counters["raw_ms"] = avg(f.raw);
   state.counters["area_pct"] = avg(100 * f.area);
+  state.counters["rects"] = avg(f.rects);
   gFigures[name] = f;
 }
 

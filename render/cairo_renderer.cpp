@@ -259,7 +259,15 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
       if (rr > l && b > t) redrawn_.push_back({l, t, rr - l, b - t});
     }
     if (redrawn_.empty()) return;  // nothing changed
-    setClip(redrawn_);
+    double area = 0;
+    for (const auto& r : redrawn_) area += r.width * r.height;
+    if (area > kFullRedrawShare * whole.width * whole.height) {
+      full = true;
+      redrawn_.assign(1, whole);
+      setClip({});
+    } else {
+      setClip(redrawn_);
+    }
   }
 
   cairo_save(root_);

@@ -83,6 +83,10 @@ class CairoRenderer : public rt::Renderer {
   // Shapes are placed at 1/kPlacementSteps of a pixel, so that a moving shape meets
   // placements it has pictures for; off, at their exact offsets (for comparisons).
   static constexpr int kPlacementSteps = 4;
+  // A damage-only frame whose rectangles cover more than this share of the target is drawn
+  // whole: most of such a frame's cost does not shrink with the area (paths built, shapes
+  // drawn afresh), and the clip's many boxes made it dearer than a full redraw.
+  static constexpr double kFullRedrawShare = 0.3;
   void setExactPlacement(bool on) { exactPlacement_ = on; }
   size_t cachedShapeRasters() const;
 
