@@ -394,7 +394,8 @@ def _narration_seconds(frames):
 
 def sounds(table):
     """Every sound a content table names, as specs for the audio generator:
-    {"sound": name, "says": text} and/or "effect": name, or for narration
+    {"sound": name, "says": text} and/or "effect": name (and "fit": the seconds a clip
+    that plays it allows), or for narration
     {"sound": name, "seconds": length, "lines": [(start s, text), ...]}.
     A narration is a table with `sound`, `frames` and either `scenes` (each line spoken
     `line_at` seconds in) or `lines` (all spoken together from `speak_at`)."""
@@ -416,7 +417,7 @@ def sounds(table):
                 spec["seconds"] = _narration_seconds(v["frames"])
                 spec["lines"] = [(v["speak_at"], " ".join(ln["text"] for ln in v["lines"]))]
             else:
-                spec.update({k: v[k] for k in ("says", "effect") if k in v})
+                spec.update({k: v[k] for k in ("says", "effect", "fit") if k in v})
             specs.append(spec)
         if "option_sounds" in v:
             for _, opt, name in choice(v):

@@ -3,11 +3,18 @@
 
 Standard library only.  The words, prompts and narration come from the modules' content
 tables (*.content.toml, read through tools/artkit); the music is composed here.  Tones,
-noises and mixes are computed with fixed seeds; espeak-ng speaks the voice lines, sox
-shapes the voice and the drum hits, oggenc and lame encode.  The generated files are
-committed, so the normal build never runs this.
+noises and mixes are computed with fixed seeds; Festival speaks the voice lines with its
+HTS voice cmu_us_slt_arctic_hts (a natural US English woman's voice), slowed to a pace for
+a five-year-old; sox shapes the voice and the drum hits, oggenc and lame encode.  The
+synthesis is deterministic, so the same tables give the same files.  The generated files
+are committed, so the normal build never runs this.
 
-Usage: python3 tools/assets/gen_audio.py [--root DIR]
+Usage: python3 tools/assets/gen_audio.py [--root DIR] [--only TEXT] [--report FILE]
+
+--report measures every voice line as spoken (tools/assets/voice_check.py: pace, pitch,
+peak, and the words a speech recogniser hears), writes the table to FILE and fails when a
+line is outside the limits there; it needs the report's packages too (Debian's python3
+with numpy: run it as /usr/bin/python3 when another python3 comes first on the PATH).
 """
 
 import argparse
@@ -30,17 +37,26 @@ LIB_RATE = 22050          # library sounds: mono 22050 Hz Ogg Vorbis
 MUSIC_RATE = 44100        # host music files: MP3
 OGG_QUALITY = "2"
 MP3_KBPS = "96"
-VOICE = ["-v", "en-us+f3", "-s", "140", "-p", "60"]
+# Festival's HTS voice and its speed: "-r" stretches time (below 1 is slower). At 0.66 the
+# prompts come out at about 125 words a minute, pauses included, where the voice's own
+# pace is about 185. Its pitch is left as it is (about 180 Hz): shifting it, by resampling
+# or by sox's pitch effect, made the words measurably harder to make out.
+VOICE_NAME = "cmu_us_slt_arctic_hts"
+VOICE_DIR = "/usr/share/festival/voices/us/" + VOICE_NAME
+VOICE_SPEED = 0.66
+MAX_WPM = 140.0
 VOICE_PEAK_DB = "-3"
 TWO_PI = 2.0 * math.pi
 
-TOOLS = {"espeak-ng": "espeak-ng", "sox": "sox", "oggenc": "vorbis-tools", "lame": "lame"}
+TOOLS = {"text2wave": "festival", "sox": "sox", "oggenc": "vorbis-tools", "lame": "lame"}
 
 
 # --------------------------------------------------------------------------- tools
 
 def check_tools():
     missing = [pkg for exe, pkg in TOOLS.items() if shutil.which(exe) is None]
+    if not os.path.isdir(VOICE_DIR):
+        missing.append("festvox-us-slt-hts")
     if missing:
         sys.exit("gen_audio: missing tools; install the Debian packages: "
                  + " ".join(sorted(set(missing))))
@@ -253,16 +269,36 @@ def highpass(sig, rate, cutoff):
 
 # --------------------------------------------------------------------------- voice
 
-def speak(text, tmp, name):
-    """Speaks text with espeak-ng; returns samples at LIB_RATE, trimmed and normalised."""
+# Every line spoken, for --report: (sound name, text, the voice as spoken).
+SPOKEN = []
+
+
+FIT_SPEED = None  # while content_sound fits a sound into its clip: the speed it tries
+
+
+def speak(text, tmp, name, speed=None):
+    """Speaks text with Festival; returns samples at LIB_RATE, trimmed and normalised."""
+    speed = speed or FIT_SPEED
+    txt = os.path.join(tmp, name + ".txt")
     raw = os.path.join(tmp, name + "_raw.wav")
     out = os.path.join(tmp, name + "_voice.wav")
-    run(["espeak-ng"] + VOICE + ["-w", raw, text])
+    with open(txt, "w", encoding="utf-8") as f:
+        f.write(text + "\n")
+    run(["text2wave", "-eval", "(voice_%s)" % VOICE_NAME,
+         "-eval", '(set! hts_engine_params (append hts_engine_params (list (list "-r" %s))))' % (speed or VOICE_SPEED),
+         txt, "-o", raw])
     # Trim the silence before and after, remove rumble, normalise gently to -3 dBFS.
     sox(raw, "-r", LIB_RATE, "-c", "1", "-b", "16", out,
         "silence", "1", "0.01", "0.2%", "reverse", "silence", "1", "0.01", "0.2%", "reverse",
         "highpass", "70", "norm", VOICE_PEAK_DB)
-    return read_wav(out)
+    sig = read_wav(out)
+    # A long line of short words comes out quicker than the rest: slow it to the same pace.
+    n_words = len(text.split())
+    if speed is None and n_words >= 4 and n_words / (len(sig) / LIB_RATE) * 60.0 > MAX_WPM:
+        return speak(text, tmp, name, VOICE_SPEED * 0.9)
+    SPOKEN[:] = [e for e in SPOKEN if e[0] != name]  # a line spoken again replaces its first try
+    SPOKEN.append((name, text, out))
+    return sig
 
 
 def word_onsets(sig, rate, expected):
@@ -466,9 +502,16 @@ def narration(total_s, lines, cycle, tmp, name, rate=LIB_RATE):
     buf = bed(cycle, n, rate, 0.09)
     starts = [s for s, _ in lines] + [total_s]
     for k, (start, text) in enumerate(lines):
-        v = speak(text, tmp, "%s_%d" % (name, k + 1))
         room = starts[k + 1] - start
-        if len(v) / rate > room - 0.3:
+        # A line that does not fit before the next one at the usual pace is spoken a little
+        # quicker, never quicker than the voice's own pace.
+        for speed in (VOICE_SPEED, 0.72, 0.78, 0.85, 0.92, 1.0):
+            if speed < VOICE_SPEED:
+                continue
+            v = speak(text, tmp, "%s_%d" % (name, k + 1), speed)
+            if len(v) / rate <= room - 0.3:
+                break
+        else:
             raise SystemExit("%s line %d lasts %.2f s, more than its %.2f s"
                              % (name, k + 1, len(v) / rate, room))
         mix_into(buf, v, int(round(start * rate)))
@@ -809,19 +852,29 @@ EFFECTS.update({"cheer": effect_cheer, "oops": effect_oops, "go": effect_go, "ca
 
 
 def content_sound(spec, cycle, tmp):
-    """One sound of a content table (see artkit.sounds)."""
+    """One sound of a content table (see artkit.sounds). A sound with a `fit` (the seconds
+    the clip that plays it allows) is spoken a little quicker when it would not fit."""
     name = spec["sound"]
     if "lines" in spec:
         return narration(spec["seconds"], spec["lines"], cycle, tmp, name)
-    if "effect" in spec:
-        if spec["effect"] not in EFFECTS:
-            raise SystemExit("%s: unknown effect %r (known: %s)" % (name, spec["effect"], ", ".join(EFFECTS)))
-        return EFFECTS[spec["effect"]](spec.get("says"), tmp, name)
-    v = speak(spec["says"], tmp, name)
-    return fade(v + zeros(int(0.15 * LIB_RATE)), LIB_RATE, 0.005, 0.02)
+    if "effect" in spec and spec["effect"] not in EFFECTS:
+        raise SystemExit("%s: unknown effect %r (known: %s)" % (name, spec["effect"], ", ".join(EFFECTS)))
+    global FIT_SPEED
+    for speed in (VOICE_SPEED, 0.72, 0.78, 0.85, 0.92, 1.0):
+        FIT_SPEED = speed if "fit" in spec else None
+        if "effect" in spec:
+            sig = EFFECTS[spec["effect"]](spec.get("says"), tmp, name)
+        else:
+            v = speak(spec["says"], tmp, name)
+            sig = fade(v + zeros(int(0.15 * LIB_RATE)), LIB_RATE, 0.005, 0.02)
+        if "fit" not in spec or len(sig) / LIB_RATE <= spec["fit"]:
+            FIT_SPEED = None
+            return sig
+    raise SystemExit("%s lasts %.2f s even at the voice's own pace, more than its %.2f s"
+                     % (name, len(sig) / LIB_RATE, spec["fit"]))
 
 
-def generate(root, tmp):
+def generate(root, tmp, only=None):
     made = []
 
     def lib(rel, sig):
@@ -837,14 +890,17 @@ def generate(root, tmp):
         encode_mp3(wav, os.path.join(root, rel))
         made.append(rel)
 
-    print("music ...", flush=True)
-    music("common/BgSound.mp3", background_music(tmp))
-    music("common/Title.mp3", title_jingle())
-    lib("host/sounds/HostChestOpen.ogg", fx_chest_open(LIB_RATE))
+    if not only:
+        print("music ...", flush=True)
+        music("common/BgSound.mp3", background_music(tmp))
+        music("common/Title.mp3", title_jingle())
+        lib("host/sounds/HostChestOpen.ogg", fx_chest_open(LIB_RATE))
 
     # Every sound a module's content table names, in the sounds/ folder beside the table.
     cycle = pad_bed_cycle(LIB_RATE)
     for rel in artkit.content_files():
+        if only and only not in rel:
+            continue
         print(rel, "...", flush=True)
         folder = os.path.join(os.path.dirname(rel), "sounds")
         for spec in artkit.sounds(artkit.content(os.path.join(artkit.REPO_ROOT, rel))):
@@ -900,6 +956,58 @@ def mp3_duration(path):
     return (frames * per_frame - delay - padding) / rate
 
 
+def voice_report(root, made, path, tmp):
+    """Measures every spoken line and the peak of every file made; writes the table to
+    `path` and gives the number of problems."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import voice_check  # needs numpy and pocketsphinx: only for the report
+
+    if voice_check.missing_tools():
+        sys.exit("gen_audio: the report needs the Debian packages: " + " ".join(voice_check.missing_tools()))
+    lines, bad, measured = [], 0, []
+    vocabulary = [w for _, text, _ in SPOKEN if voice_check.is_short(text) for w in voice_check.words(text)]
+    for name, text, wav in SPOKEN:
+        m = voice_check.measure(wav, text, tmp, vocabulary)
+        measured.append(m)
+        lines.append(voice_check.row(name, text, m))
+        for p in voice_check.problems(m, short=voice_check.is_short(text)):
+            lines.append("  ! " + p)
+            bad += 1
+    long = [m for (_, text, _), m in zip(SPOKEN, measured) if not voice_check.is_short(text)]
+    if long:
+        lines.append("")
+        lines.append("lines of four words or more: %.0f words a minute, pitch %.0f Hz over %.1f semitones,"
+                     " %.0f%% of the words heard (medians)" % (
+                         sorted(m["wpm"] for m in long)[len(long) // 2],
+                         sorted(m["f0"] for m in long)[len(long) // 2],
+                         sorted(m["range_st"] for m in long)[len(long) // 2],
+                         100 * sorted(m["recall"] for m in long)[len(long) // 2]))
+    # Clipping in what is committed: the decoded files' peaks.
+    lines.append("")
+    lines.append("%-45s %6s" % ("file", "peak"))
+    for rel in made:
+        dec = os.path.join(tmp, "peak.wav")
+        if rel.endswith(".mp3"):  # sox reads no MP3 without an extra package; lame does
+            run(["lame", "--quiet", "--decode", os.path.join(root, rel), dec])
+        else:
+            sox(os.path.join(root, rel), "-b", "16", dec)
+        with wave.open(dec, "rb") as w:
+            data = array("h")
+            data.frombytes(w.readframes(w.getnframes()))
+        if sys.byteorder == "big":
+            data.byteswap()
+        pk = max(max(data, default=0), -min(data, default=0)) / 32768.0
+        lines.append("%-45s %6.3f" % (rel, pk))
+        if pk >= 0.999:
+            lines.append("  ! clips")
+            bad += 1
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("Voice lines as spoken by %s at speed %s (tools/assets/gen_audio.py --report).\n"
+                "Limits: %s\n\n%s\n%s\n" % (VOICE_NAME, VOICE_SPEED, voice_check.LIMITS,
+                                              voice_check.HEADER, "\n".join(lines)))
+    return bad
+
+
 def report(root, made):
     total = 0
     print("\n%-45s %10s %10s" % ("file", "seconds", "bytes"))
@@ -917,11 +1025,20 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--root", default=os.path.normpath(os.path.join(here, "..", "..")),
                     help="work tree to write into (default: this script's repository)")
+    ap.add_argument("--only", metavar="TEXT",
+                    help="only the content tables whose path holds TEXT (no music)")
+    ap.add_argument("--report", metavar="FILE",
+                    help="measure every voice line and write the table to FILE (see above)")
     args = ap.parse_args()
     check_tools()
+    bad = 0
     with tempfile.TemporaryDirectory(prefix="gen_audio_") as tmp:
-        made = generate(args.root, tmp)
+        made = generate(args.root, tmp, args.only)
+        if args.report:
+            bad = voice_report(args.root, made, args.report, tmp)
     report(args.root, made)
+    if bad:
+        sys.exit("gen_audio: %d problem(s) in the voice lines; see %s" % (bad, args.report))
 
 
 if __name__ == "__main__":

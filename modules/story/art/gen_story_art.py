@@ -554,6 +554,7 @@ def story1_art():
     leadin = S1["leadin"]
     n2 = leadin["frames"]
     lead2_lines = [(ln["frames"][0], ln["frames"][1], ln["text"]) for ln in leadin["lines"]]
+    story_named = lead2_lines[2][0]  # the book comes in with "It is called ..."
     for k, (_, _, t) in enumerate(lead2_lines):
         s[f"S1_TamSays{k + 1}"] = bubble(t, 400, 130)
     wave_keys = [{"frame": 1, "rotation": 20}]
@@ -570,11 +571,11 @@ def story1_art():
                   "y": 600 - 10 * abs(math.sin(f / 9))}))],
              [inst(f"S1_TamSays{k + 1}", frames=[a, b], x=640, y=330, keys=fade_in(a, 8))
               for k, (a, b, _) in enumerate(lead2_lines)],
-             [inst("S1_Book", frames=[150, n2], x=740, y=520, scale=0.9, keys=fade_in(150, 15, {"scaleX": 0.9, "scaleY": 0.9})),
-              inst("S1_Bunny", frames=[150, n2], x=690, y=610, scale=0.45,
-                   keys=fade_in(150, 15, {"scaleX": 0.45, "scaleY": 0.45})),
-              inst("S1_Star", frames=[150, n2], x=800, y=520, scale=0.45,
-                   keys=fade_in(150, 15, {"scaleX": 0.45, "scaleY": 0.45}))]]
+             [inst("S1_Book", frames=[story_named, n2], x=740, y=520, scale=0.9, keys=fade_in(story_named, 15, {"scaleX": 0.9, "scaleY": 0.9})),
+              inst("S1_Bunny", frames=[story_named, n2], x=690, y=610, scale=0.45,
+                   keys=fade_in(story_named, 15, {"scaleX": 0.45, "scaleY": 0.45})),
+              inst("S1_Star", frames=[story_named, n2], x=800, y=520, scale=0.45,
+                   keys=fade_in(story_named, 15, {"scaleX": 0.45, "scaleY": 0.45}))]]
     s["S1_LeadIn2"] = clip(n2, lead2, sounds=[{"sound": leadin["sound"], "frames": [1, n2]}])
 
     s["S1_Main"] = clip(3, labels={"s1": 2, "story": 3}, layers=[[
