@@ -95,6 +95,7 @@ class VirtualMixer : public Mixer {
   const std::vector<Record>& records() const { return records_; }
   std::vector<const Record*> playing() const;
   bool isPlaying(std::string_view name) const;
+  int playCount(std::string_view name) const;  // times a sound of that name was started
   // Latest record of that name, or nullptr.
   const Record* last(std::string_view name) const;
 

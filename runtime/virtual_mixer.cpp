@@ -92,6 +92,12 @@ bool VirtualMixer::isPlaying(std::string_view name) const {
   return false;
 }
 
+int VirtualMixer::playCount(std::string_view name) const {
+  int n = 0;
+  for (const auto& r : records_) n += r.name == name;
+  return n;
+}
+
 const VirtualMixer::Record* VirtualMixer::last(std::string_view name) const {
   for (auto it = records_.rbegin(); it != records_.rend(); ++it)
     if (it->name == name) return &*it;

@@ -140,11 +140,7 @@ class HostApp {
   int fromTop(std::string_view name) const { return fromTop(root->getChildByName(name).get()); }
 
   const rt::VirtualMixer::Record* lastSound(std::string_view name) { return h.mixer().last(name); }
-  int timesPlayed(std::string_view name) {
-    int n = 0;
-    for (auto& r : h.mixer().records()) n += r.name == name;
-    return n;
-  }
+  int timesPlayed(std::string_view name) { return h.mixer().playCount(name); }
 
   rt::test::Harness h;
   rt::ClipPtr root;

@@ -17,6 +17,7 @@
 #include "minigames/shell/pages.hpp"
 #include "minigames/shell/shell_module.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/stand_in_host.hpp"
 
 namespace shelltest {
 
@@ -31,12 +32,7 @@ inline std::vector<ModuleCase> bothModules() {
           {"assets/PW31K7R5T826007.so", shell::starModule()}};
 }
 
-class StandInHost : public rt::Clip, public contract::Host {
- public:
-  void ShowTreasure(int n) override { treasures.push_back(n); }
-  void PageUIChange() override {}
-  std::vector<int> treasures;
-};
+using StandInHost = rt::test::StandInHost;
 
 // Scores what it is told to and ends on command, like a game's final event.
 class TestGame : public shell::GameFrame {
@@ -115,12 +111,7 @@ class Shell : public ::testing::TestWithParam<ModuleCase> {
   }
 
   bool playing(std::string_view name) { return h.mixer().isPlaying(name); }
-  int plays(std::string_view name) {
-    int n = 0;
-    for (const auto& r : h.mixer().records())
-      if (r.name == name) ++n;
-    return n;
-  }
+  int plays(std::string_view name) { return h.mixer().playCount(name); }
   const rt::VirtualMixer::Record* last(std::string_view name) { return h.mixer().last(name); }
 
   rt::test::Harness h;

@@ -10,17 +10,13 @@
 
 #include "contract/module_contract.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/stand_in_host.hpp"
 
 namespace m3test {
 
 inline constexpr const char* kPackage = "assets/PW31K7R5T826003.so";
 
-class StandInHost : public rt::Clip, public contract::Host {
- public:
-  void ShowTreasure(int n) override { treasures.push_back(n); }
-  void PageUIChange() override {}
-  std::vector<int> treasures;
-};
+using StandInHost = rt::test::StandInHost;
 
 class Module3 : public ::testing::Test {
  protected:
@@ -106,12 +102,7 @@ class Module3 : public ::testing::Test {
 
   // --- sounds
   bool playing(std::string_view name) { return h.mixer().isPlaying(name); }
-  int plays(std::string_view name) {
-    int n = 0;
-    for (const auto& r : h.mixer().records())
-      if (r.name == name) ++n;
-    return n;
-  }
+  int plays(std::string_view name) { return h.mixer().playCount(name); }
 
   rt::test::Harness h;
   std::shared_ptr<StandInHost> host;

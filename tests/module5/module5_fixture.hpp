@@ -10,6 +10,7 @@
 
 #include "contract/module_contract.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/stand_in_host.hpp"
 
 namespace m5test {
 
@@ -17,12 +18,7 @@ inline constexpr const char* kPackage = "assets/PW31K7R5T826005.so";
 inline constexpr int kLeadInFrames = 90;
 inline constexpr int kStartAnimationFrames = 105;
 
-class StandInHost : public rt::Clip, public contract::Host {
- public:
-  void ShowTreasure(int n) override { treasures.push_back(n); }
-  void PageUIChange() override {}
-  std::vector<int> treasures;
-};
+using StandInHost = rt::test::StandInHost;
 
 inline rt::test::Harness::Options seeded(uint64_t seed) {
   rt::test::Harness::Options o;
@@ -124,12 +120,7 @@ class Session {
 
   // --- sounds
   bool playing(std::string_view name) { return h.mixer().isPlaying(name); }
-  int plays(std::string_view name) {
-    int n = 0;
-    for (const auto& r : h.mixer().records())
-      if (r.name == name) ++n;
-    return n;
-  }
+  int plays(std::string_view name) { return h.mixer().playCount(name); }
 
   rt::test::Harness h;
   std::shared_ptr<StandInHost> host;
