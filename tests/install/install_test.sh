@@ -131,15 +131,9 @@ for path in "$src"/tests/play/*.play; do
 done
 
 # --- the window ------------------------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || die "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || die "Xvfb gave no display number"
-display=":$(tr -d '[:space:]' <"$work/display")"
+source "$(cd "$(dirname "$0")/.." && pwd)/support/xvfb.sh"
+start_xvfb "$work" 1024x768 || die "no virtual X server"
+display=$xvfb_display
 # Started from its own bin folder, so a stray write to the working folder lands in the prefix.
 (cd "$p/bin" && exec "${bare[@]}" DISPLAY="$display" SDL_RENDER_DRIVER=software \
    SDL_FRAMEBUFFER_ACCELERATION=0 "LSAN_OPTIONS=suppressions=$supp" ./tamorelo) >"$work/window.log" 2>&1 &

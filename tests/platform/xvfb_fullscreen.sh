@@ -47,15 +47,9 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+source "$(cd "$(dirname "$0")/.." && pwd)/support/xvfb.sh"
+start_xvfb "$work" 1280x720 || fail "no virtual X server"
+export DISPLAY=$xvfb_display
 export SDL_AUDIODRIVER=dummy
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export XDG_DATA_HOME="$work/xdg"

@@ -35,16 +35,9 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+source "$(cd "$(dirname "$0")/.." && pwd)/support/xvfb.sh"
+start_xvfb "$work" 1024x768 || fail "no virtual X server"
+export DISPLAY=$xvfb_display
 export SDL_AUDIODRIVER=dummy
 # SDL's own software renderer: Mesa's software GL keeps allocations until exit that the
 # leak checker cannot trace (they come from generated code), and our drawing is the same.

@@ -1,0 +1,15 @@
+# Sourced by the window tests. start_xvfb WORK SIZE starts a virtual X server on a display
+# it picks itself (so parallel runs never clash), logging to WORK/xvfb.log; it sets
+# xvfb_pid (for the caller's cleanup) and xvfb_display (":N"), or says why it failed.
+start_xvfb() {
+  local work=$1 size=$2
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start"; return 1; }
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { echo "Xvfb gave no display number"; return 1; }
+  xvfb_display=":$(tr -d '[:space:]' <"$work/display")"
+}
