@@ -6,6 +6,7 @@
 
 #include "platform/app_descriptor.hpp"
 #include "runtime/log.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(AppDescriptor, ReadsTheIdElementOrGivesNothingWithALogLine) {
       {"", "", true},
       {nullptr, "", true},
   };
-  auto dir = std::filesystem::temp_directory_path() / "tamorelo-app-descriptor-test";
+  auto dir = test::scratchPath("tamorelo-app-descriptor-test");
   std::vector<std::string> lines;
   auto previous = rt::setLogSink([&](rt::LogLevel, std::string_view m) { lines.emplace_back(m); });
   for (const Case& c : cases) {

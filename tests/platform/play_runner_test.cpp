@@ -12,6 +12,7 @@
 #include "platform/posix_files.hpp"
 #include "runtime/store.hpp"
 #include "tests/support/harness.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace {
 
@@ -245,7 +246,7 @@ TEST_F(PlayRunner, BackQuitsUnlessAListenerSuppressesIt) {
   std::vector<Diagnostic> errors;
   Script s = parseScript("store PlatformTest guard 1\n", "g.play", errors);
   ASSERT_TRUE(errors.empty());
-  auto dir = std::filesystem::temp_directory_path() / "tamorelo-platform-guard";
+  auto dir = test::scratchPath("tamorelo-platform-guard");
   std::filesystem::remove_all(dir);
   std::string err;
   ASSERT_TRUE(applyStorePresets(s, dir.string(), err)) << err;
@@ -299,7 +300,7 @@ TEST_F(PlayRunner, ShotsAreSkippedWithoutAFolderAndWrittenWithOne) {
   EXPECT_EQ(run("shot first"), "");
   EXPECT_NE(out_.str().find("shot first skipped"), std::string::npos);
 
-  auto dir = std::filesystem::temp_directory_path() / "tamorelo-platform-shots";
+  auto dir = test::scratchPath("tamorelo-platform-shots");
   std::filesystem::remove_all(dir);
   Runner withShots(h_->runtime(), h_->mixer(), h_->services(), {dir.string(), "", &out_});
   std::string err;
@@ -356,8 +357,8 @@ TEST_F(PlayRunner, TheRunStopsWhenTheAppQuits) {
 class Headless : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tamorelo-headless-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = test::scratchPath("tamorelo-headless-" +
+                            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

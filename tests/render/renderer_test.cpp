@@ -10,6 +10,7 @@
 #include "render/recording_renderer.hpp"
 #include "render_util.hpp"
 #include "runtime/log.hpp"
+#include "tests/support/scratch.hpp"
 
 namespace render::test {
 namespace {
@@ -532,7 +533,7 @@ TEST(ShapeCache, PicturesMatchDrawingAfresh) {
 TEST(SavePng, WritesTheStageOverWhite) {
   auto stage = std::make_shared<rt::Stage>(1024, 768);
   stage->addChild(rect(0, 0, 512, 384, 0x0000FF));
-  auto path = (std::filesystem::temp_directory_path() / "render_test_stage.png").string();
+  auto path = test::scratchPath("render_test_stage.png").string();
   ASSERT_TRUE(savePng(*stage, path, 512, 384));
   cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
