@@ -533,7 +533,7 @@ TEST(ShapeCache, PicturesMatchDrawingAfresh) {
 TEST(SavePng, WritesTheStageOverWhite) {
   auto stage = std::make_shared<rt::Stage>(1024, 768);
   stage->addChild(rect(0, 0, 512, 384, 0x0000FF));
-  auto path = test::scratchPath("render_test_stage.png").string();
+  auto path = ::test::scratchPath("render_test_stage.png").string();
   ASSERT_TRUE(savePng(*stage, path, 512, 384));
   cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
