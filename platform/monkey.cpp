@@ -20,6 +20,7 @@ namespace {
 constexpr const char* kProgressStore = "tamoreloT826SC";
 constexpr int kLevels = 7;
 constexpr uint64_t kCheckEvery = 500;
+constexpr int kCheckTaps = 5;
 
 // The module running in the host's slot: its level (1..7), or 0 on the map.
 int runningLevel(const rt::Clip& root) {
@@ -152,14 +153,19 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
       if (r.events % kCheckEvery == 0 && !quit()) {
         ++r.checks;
         if (down) stage.pointerUp(px, py), down = false;
+        // A press can itself change what lies under the finger (a game locks its board when
+        // pressed), so one lost tap proves nothing: the app is stuck when none of a few is heard.
         uint64_t framesBefore = runtime.frames(), tapsBefore = stageTaps;
-        double x = uniform(0, W), y = uniform(0, H);
-        stage.pointerDown(x, y);
-        stage.pointerUp(x, y);
-        if (!quit()) runtime.advanceFrames(2);
+        for (int k = 0; k < kCheckTaps && stageTaps == tapsBefore && !quit(); ++k) {
+          double x = uniform(0, W), y = uniform(0, H);
+          stage.pointerDown(x, y);
+          stage.pointerUp(x, y);
+          if (!quit()) runtime.advanceFrames(2);
+        }
         if (!quit() && (stageTaps == tapsBefore || runtime.frames() < framesBefore + 2 ||
                         !root->onStage())) {
           err << "tamorelo: monkey: after " << r.events << " events the app no longer answers"
+              << (level ? " in module " + std::to_string(level) : std::string(" on the map"))
               << " (taps heard " << stageTaps - tapsBefore << ", frames "
               << runtime.frames() - framesBefore << ")\n";
           r.stuck = true;
