@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "platform/boot.hpp"
 #include "platform/sdl_audio.hpp"
@@ -20,6 +23,36 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kStageBackground = 0xFFFFFF;
+
+// How the picture reaches the display: the window's own surface (no GL stack, only the
+// changed rectangles sent), or SDL's renderer (a texture drawn and presented whole).
+enum class PresentPath { Surface, Renderer };
+
+// TAMORELO_PRESENT=renderer picks SDL's renderer; the window surface otherwise.
+PresentPath presentPathFromEnvironment() {
+  const char* v = std::getenv("TAMORELO_PRESENT");
+  if (v && std::string(v) == "renderer") return PresentPath::Renderer;
+  if (v && *v && std::string(v) != "surface")
+    rt::logWarn(std::string("TAMORELO_PRESENT=") + v + " is neither surface nor renderer; using surface");
+  return PresentPath::Surface;
+}
+
+// Copies rectangle `r` of the stage picture (cairo's ARGB32, opaque) into `dst` at
+// (dx, dy): row by row where the surface has the same 32-bit layout, converted otherwise.
+void copyPixels(const unsigned char* src, int stride, const SDL_Rect& r, SDL_Surface* dst, int dx,
+                int dy) {
+  const unsigned char* from = src + static_cast<ptrdiff_t>(r.y) * stride + r.x * 4;
+  auto* to = static_cast<unsigned char*>(dst->pixels) + static_cast<ptrdiff_t>(dy) * dst->pitch +
+             dx * dst->format->BytesPerPixel;
+  uint32_t f = dst->format->format;
+  if (f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888) {
+    for (int y = 0; y < r.h; ++y)
+      std::memcpy(to + static_cast<ptrdiff_t>(y) * dst->pitch, from + static_cast<ptrdiff_t>(y) * stride,
+                  static_cast<size_t>(r.w) * 4);
+  } else {
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, from, stride, f, to, dst->pitch);
+  }
+}
 
 class Window {
  public:
@@ -35,7 +68,7 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  bool open(int w, int h, bool fullscreen, std::string& error) {
+  bool open(int w, int h, bool fullscreen, PresentPath path, std::string& error) {
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Tamorelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -43,11 +76,20 @@ class Window {
       error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-      error = std::string("cannot draw into the window: ") + SDL_GetError();
-      return false;
+    // The window's own surface: only the changed rectangles are copied and sent to the
+    // display, with no GL stack loaded. SDL's renderer is the way where it cannot be had.
+    if (path == PresentPath::Surface && SDL_GetWindowSurface(window_)) {
+      path_ = PresentPath::Surface;
+    } else {
+      if (path == PresentPath::Surface)
+        rt::logWarn(std::string("no window surface, drawing through SDL's renderer: ") + SDL_GetError());
+      path_ = PresentPath::Renderer;
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer_) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return false;
+      }
     }
     cursorHand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     cursorArrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
@@ -116,7 +158,13 @@ class Window {
   void layout(rt::Runtime& rt, SdlEventRouter& router) {
     int ww = 0, wh = 0, pw = 0, ph = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    if (SDL_GetRendererOutputSize(renderer_, &pw, &ph) != 0 || pw <= 0 || ph <= 0) pw = ww, ph = wh;
+    if (path_ == PresentPath::Surface) {
+      // A new size gives a new surface (of the window's size in pixels).
+      if (SDL_Surface* ws = SDL_GetWindowSurface(window_)) pw = ws->w, ph = ws->h;
+    } else if (SDL_GetRendererOutputSize(renderer_, &pw, &ph) != 0) {
+      pw = ph = 0;
+    }
+    if (pw <= 0 || ph <= 0) pw = ww, ph = wh;
     SdlEventRouter::Geometry g;
     g.box = Letterbox::fit(rt.stage().stageWidth(), rt.stage().stageHeight(), pw, ph);
     g.outputWidth = pw;
@@ -134,38 +182,78 @@ class Window {
       renderer2d_ = std::make_unique<render::CairoRenderer>(surface_);
       renderer2d_->setIncremental(true);
     }
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 box_.width, box_.height);
-    if (!texture_) rt::logWarn(std::string("cannot make the stage texture: ") + SDL_GetError());
+    outW_ = pw, outH_ = ph;
+    if (path_ == PresentPath::Renderer) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   box_.width, box_.height);
+      if (!texture_) rt::logWarn(std::string("cannot make the stage texture: ") + SDL_GetError());
+    }
     fullUpload_ = true;
   }
 
-  // Draws what changed since the last frame; `present` shows the picture even when
-  // nothing did.
+  // Draws what changed since the last frame and sends only that to the display; `present`
+  // shows the whole picture even when nothing changed. A frame where nothing changed costs
+  // the damage walk alone.
   void draw(rt::Runtime& rt, bool present) {
-    if (!renderer2d_ || !texture_ || !surface_) return;
+    if (!renderer2d_ || !surface_) return;
+    if (path_ == PresentPath::Renderer && !texture_) return;
     rt::Matrix base{box_.scale, 0, 0, box_.scale, 0, 0};
     renderer2d_->renderFrame(rt.stage(), base, kStageBackground);
     const auto& rects = renderer2d_->lastRedrawn();
     if (rects.empty() && !present && !fullUpload_) return;
     cairo_surface_flush(surface_);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    int stride = cairo_image_surface_get_stride(surface_);
+    changed_.clear();
     if (fullUpload_) {
-      SDL_UpdateTexture(texture_, nullptr, data, stride);
-      fullUpload_ = false;
+      changed_.push_back({0, 0, box_.width, box_.height});
     } else {
       for (const rt::Rect& r : rects) {
         int x0 = std::clamp(static_cast<int>(std::floor(r.x)), 0, box_.width);
         int y0 = std::clamp(static_cast<int>(std::floor(r.y)), 0, box_.height);
         int x1 = std::clamp(static_cast<int>(std::ceil(r.right())), 0, box_.width);
         int y1 = std::clamp(static_cast<int>(std::ceil(r.bottom())), 0, box_.height);
-        if (x1 <= x0 || y1 <= y0) continue;
-        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-        SDL_UpdateTexture(texture_, &dst, data + static_cast<ptrdiff_t>(y0) * stride + x0 * 4, stride);
+        if (x1 > x0 && y1 > y0) changed_.push_back({x0, y0, x1 - x0, y1 - y0});
       }
     }
+    if (path_ == PresentPath::Surface)
+      presentSurface(present);
+    else
+      presentRenderer();
+  }
+
+  void presentSurface(bool whole) {
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    // A surface of another size than laid out: the resize event that follows lays it out.
+    if (!ws || ws->w != outW_ || ws->h != outH_) return;
+    if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return;
+    if (fullUpload_) {
+      SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));  // the bars
+      whole = true;
+    }
+    const auto* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    for (SDL_Rect& r : changed_) {
+      copyPixels(data, stride, r, ws, box_.x + r.x, box_.y + r.y);
+      r.x += box_.x, r.y += box_.y;
+    }
+    if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+    int failed = whole ? SDL_UpdateWindowSurface(window_)
+                       : SDL_UpdateWindowSurfaceRects(window_, changed_.data(),
+                                                      static_cast<int>(changed_.size()));
+    if (failed != 0) {
+      if (!warned_) rt::logWarn(std::string("cannot show the picture: ") + SDL_GetError());
+      warned_ = true;
+      return;  // copied all over again at the next layout
+    }
+    fullUpload_ = false;
+  }
+
+  void presentRenderer() {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    for (const SDL_Rect& r : changed_)
+      SDL_UpdateTexture(texture_, &r, data + static_cast<ptrdiff_t>(r.y) * stride + r.x * 4, stride);
+    fullUpload_ = false;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_Rect dst{box_.x, box_.y, box_.width, box_.height};
@@ -189,8 +277,12 @@ class Window {
   SDL_Cursor* cursorArrow_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
   std::unique_ptr<render::CairoRenderer> renderer2d_;
+  PresentPath path_ = PresentPath::Surface;
   Letterbox box_;
+  int outW_ = 0, outH_ = 0;
+  std::vector<SDL_Rect> changed_;  // in the stage picture
   bool fullUpload_ = true;
+  bool warned_ = false;
   bool hand_ = false;
 };
 
@@ -203,6 +295,9 @@ struct SdlSession {
     // The screen stays awake only while the app asks for it.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // The window surface as the display's own memory, not a texture: otherwise SDL loads a
+    // GL stack just to ask who made it, which costs threads and tens of megabytes.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ok = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   }
   ~SdlSession() { SDL_Quit(); }
@@ -225,7 +320,7 @@ int runWindow(const Settings& s) {
   }
   auto window = std::make_unique<Window>();
   std::string error;
-  if (!window->open(s.windowWidth, s.windowHeight, s.fullscreen, error)) {
+  if (!window->open(s.windowWidth, s.windowHeight, s.fullscreen, presentPathFromEnvironment(), error)) {
     std::cerr << "tamorelo: " << error << "\n";
     return 1;
   }

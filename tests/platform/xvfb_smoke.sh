@@ -2,7 +2,8 @@
 # The real binary in a real window under a virtual X server: it draws the stage
 # letterboxed, a click reaches the package through the window's input path, the window
 # then shows exactly what a full redraw of the new scene shows (its redraw is damage-only),
-# and SIGTERM ends it cleanly with exit 0. Xvfb is stopped however the test ends.
+# a drag sends only the changed rectangles to their place in the letterboxed window, and
+# SIGTERM ends it cleanly with exit 0. Xvfb is stopped however the test ends.
 #
 # usage: xvfb_smoke.sh BINARY ROOT_PACKAGE WORK_DIR
 set -euo pipefail
@@ -39,8 +40,9 @@ source "$(cd "$(dirname "$0")/.." && pwd)/support/xvfb.sh"
 start_xvfb "$work" 1024x768 || fail "no virtual X server"
 export DISPLAY=$xvfb_display
 export SDL_AUDIODRIVER=dummy
-# SDL's own software renderer: Mesa's software GL keeps allocations until exit that the
-# leak checker cannot trace (they come from generated code), and our drawing is the same.
+# Where SDL's renderer draws (TAMORELO_PRESENT=renderer), its own software one: Mesa's
+# software GL keeps allocations until exit that the leak checker cannot trace (they come
+# from generated code), and our drawing is the same.
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export XDG_DATA_HOME="$work/xdg"
 # The session bus library keeps its state until exit; every other leak still fails the test.
@@ -107,9 +109,29 @@ convert "$work/after_tap.png" -crop 800x600+50+0 +repage "$work/after_tap_stage.
 differ=$(compare -metric AE "$work/after_tap_stage.png" "$work/full/tapped.png" "$work/after_tap_diff.png" 2>&1 || true)
 [ "$differ" = "0" ] || fail "after the scene change the window differs from a full redraw in $differ pixels (see $work/after_tap_stage.png, $work/full/tapped.png, $work/after_tap_diff.png)"
 
+# Only what changed reaches the window: drag the ball (stage 150, 300) to stage (640, 448) =
+# window (550, 350), so two small rectangles inside the letterboxed stage are redrawn and
+# sent, and the whole window, bars included, must match the full redraw placed in the bars.
+xdotool mousemove --window "$win" 167 234 mousedown 1 sleep 0.1 mousemove --window "$win" 400 300 \
+  sleep 0.1 mousemove --window "$win" 550 350 sleep 0.1 mouseup 1
+sleep 0.5
+import -window "$win" "$work/after_drag.png" 2>>"$work/import.log" || fail "cannot capture the window"
+cat >"$work/after_drag.play" <<'PLAY'
+tap Button_mc
+frames 5
+drag Drag_mc to 640 448
+frames 5
+shot dragged
+PLAY
+"$bin" --headless --play "$work/after_drag.play" --root "$root" --window 900x600 --check-redraw \
+  --shots "$work/full" >"$work/full.log" 2>&1 || { cat "$work/full.log"; fail "the headless redraw failed"; }
+convert -size 900x600 xc:black "$work/full/dragged.png" -geometry +50+0 -composite "$work/dragged_window.png"
+differ=$(compare -metric AE "$work/after_drag.png" "$work/dragged_window.png" "$work/after_drag_diff.png" 2>&1 || true)
+[ "$differ" = "0" ] || fail "after the drag the window differs from a full redraw in $differ pixels (see $work/after_drag.png, $work/dragged_window.png, $work/after_drag_diff.png)"
+
 kill -TERM "$app_pid"
 code=0
 wait "$app_pid" || code=$?
 app_pid=""
 [ "$code" -eq 0 ] || fail "the app ended with $code on SIGTERM, not 0"
-echo "xvfb_smoke: ok ($colours colours, letterboxed, click delivered, new scene as a full redraw, clean exit)"
+echo "xvfb_smoke: ok ($colours colours, letterboxed, click delivered, new scene and a drag as a full redraw, clean exit)"

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# CPU and memory of the real window under a virtual X server. Each CASE starts the app in a
+# window filling a 1280x800 screen, lets it settle (the opening plays and the map comes up),
+# then samples /proc/PID/stat (utime+stime) and /proc/PID/status over SECONDS and prints one
+# line: CPU as % of one core (the app's and the X server's), VmRSS and VmHWM at the end, and
+# the thread count. All cases run one after another in the same run on the same server, so
+# they compare side by side.
+#
+# A CASE is NAME=ENV,ENV,... run with those environment settings, e.g.
+#   map=                                     the map after the opening, default settings
+#   map-renderer=TAMORELO_PRESENT=renderer   the map presented through SDL's renderer
+#   still=TAMORELO_ROOT=assets/PlatformTestPkg.so
+#                                            a still screen (nothing animating; the stand-in
+#                                            host the window tests use, in a build with tests)
+#
+# usage: tools/measure_window.sh [-s SECONDS=60] [-w SETTLE=14] [-b BINARY=build/app/tamorelo]
+#                                [-o WORK=build/measure_window] CASE...
+set -euo pipefail
+secs=60 settle=14 bin=build/app/tamorelo work=build/measure_window
+while getopts "s:w:b:o:" opt; do
+  case $opt in
+    s) secs=$OPTARG ;; w) settle=$OPTARG ;; b) bin=$OPTARG ;; o) work=$OPTARG ;;
+    *) sed -n '2,16p' "$0"; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+[ $# -gt 0 ] || set -- "map="
+[ -x "$bin" ] || { echo "measure_window: no binary at $bin"; exit 1; }
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "measure_window: $tool is missing (deps/debian-packages.txt)"; exit 1; }
+done
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/tests/support/xvfb.sh"
+
+rm -rf "$work"
+mkdir -p "$work"
+xvfb_pid="" app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
+}
+trap cleanup EXIT
+start_xvfb "$work" 1280x800 || exit 1
+export DISPLAY=$xvfb_display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+tick=$(getconf CLK_TCK)
+
+# utime+stime of a process, in clock ticks.
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+status() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
+
+printf '%-16s %8s %8s %9s %9s %8s\n' case "cpu_%" "xvfb_%" "rss_MB" "hwm_MB" threads
+for spec in "$@"; do
+  name=${spec%%=*} envs=${spec#*=}
+  [ "$name" = "$spec" ] && envs=""
+  mkdir -p "$work/$name/data"
+  # Level 1 open, as on a first start; a fresh data folder so no run depends on another.
+  IFS=, read -r -a envlist <<<"$envs"
+  env ${envlist[@]+"${envlist[@]}"} "$bin" --window 1280x800 --data-dir "$work/$name/data" \
+    --seed 1 >"$work/$name/app.log" 2>&1 &
+  app_pid=$!
+  sleep "$settle"
+  kill -0 "$app_pid" 2>/dev/null || { echo "measure_window: $name ended early"; tail "$work/$name/app.log"; exit 1; }
+  a0=$(cpu_ticks "$app_pid") x0=$(cpu_ticks "$xvfb_pid") t0=$(date +%s.%N)
+  sleep "$secs"
+  a1=$(cpu_ticks "$app_pid") x1=$(cpu_ticks "$xvfb_pid") t1=$(date +%s.%N)
+  rss=$(status "$app_pid" VmRSS) hwm=$(status "$app_pid" VmHWM) thr=$(status "$app_pid" Threads)
+  cp "/proc/$app_pid/smaps_rollup" "$work/$name/smaps_rollup" 2>/dev/null || true
+  kill -TERM "$app_pid"; wait "$app_pid" || true; app_pid=""
+  awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v hz="$tick" \
+      -v r="$rss" -v h="$hwm" -v th="$thr" 'BEGIN {
+    s = t1 - t0
+    printf "%-16s %8.1f %8.1f %9.1f %9.1f %8d\n", n, 100 * a / hz / s, 100 * x / hz / s, r / 1024, h / 1024, th
+  }'
+done
