@@ -7,11 +7,12 @@ tamorelo_add_package(NAME host DEST .
   RESOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/app_index.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/map.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/level_map.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/module_slot.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/panels.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/music.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/promo.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/quit_dialog.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/promo_picture.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/clips.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/package.cpp)
 

@@ -1,8 +1,8 @@
-// The map panel and the page panel, module 1's scroll-bar toggle and the treasure reward.
+#include "host/panels.hpp"
+
 #include <algorithm>
 
-#include "host/app_index.hpp"
-#include "runtime/log.hpp"
+#include "host/levels.hpp"
 #include "runtime/random.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/tween.hpp"
@@ -10,6 +10,10 @@
 namespace host {
 
 namespace {
+
+constexpr const char* kHidden = "HideScroll";
+constexpr const char* kShown = "ShowScroll";
+constexpr const char* kStoryBar = "Main_mc.Movie_mc.bar";
 
 // A tap anywhere on the home button (its parts included) counts as a tap on it.
 bool tappedChildNamed(const rt::DisplayObject* target, const rt::DisplayObject& panel, std::string_view name) {
@@ -20,118 +24,179 @@ bool tappedChildNamed(const rt::DisplayObject* target, const rt::DisplayObject& 
 
 }  // namespace
 
-void AppIndex::UIMove(rt::Clip& panel, rt::Event& e) {
+void Panels::setUp() {
+  scrollVisible_ = kHidden;
+  treasureOrder_.clear();
+  treasure_ = namedClip(host_, "Treasure_mc");
+  chest_ = namedClip(host_, "Treasure_mc.Box_mc");
+  pagePanel_ = namedClip(host_, "PageUI_mc");
+  mapPanel_ = namedClip(host_, "MainUI_mc");
+  pageArrow_ = namedClip(host_, "PageUI_mc.Panel_mc.Arrow_mc");
+  scrollButton_ = namedClip(host_, "PageUI_mc.Panel_mc.ScorllBar_mc");
+  musicSwitch_ = namedClip(host_, "MainUI_mc.Panel_mc.MusicControl_mc");
+}
+
+void Panels::resetForOpening() {
+  if (treasure_) {
+    treasure_->setVisible(false);
+    treasure_->on(rt::Ev::Tap, "PressTreasure", host_, [this](rt::Clip&) { treasureTapped(); });
+  }
+  if (chest_) chest_->gotoAndStop(1);
+  if (scrollButton_) scrollButton_->setVisible(false);
+}
+
+void Panels::arm() {
+  for (const auto& panel : {mapPanel_, pagePanel_}) {
+    if (!panel) continue;
+    panel->setButtonMode(true);
+    panel->on(rt::Ev::Tap, "UIMove", host_, [this](rt::Clip&, rt::Event& e) {
+      if (auto* p = e.current<rt::Clip>()) panelTapped(*p, e);
+    });
+  }
+  if (scrollButton_)
+    scrollButton_->on(rt::Ev::Tap, "ScrollBarStatus", host_, [this](rt::Clip&) { toggleStoryBar(); });
+  if (pagePanel_) pagePanel_->setVisible(false);
+}
+
+void Panels::drawTreasureOrder() {
+  std::vector<int> left;
+  for (int i = 1; i <= kLevelCount; ++i) left.push_back(i);
+  treasureOrder_.clear();
+  while (!left.empty()) treasureOrder_.push_back(rt::takeRandom(left));
+}
+
+void Panels::panelTapped(rt::Clip& panel, rt::Event& e) {
   if (panel.currentFrame() == 1) {
     panel.gotoAndPlay(2);
   } else if (panel.currentFrame() == panel.totalFrames()) {
-    panel.on(rt::Ev::EnterFrame, "UIBack", *this, &AppIndex::panelFrame);
+    startRollBack(panel);
   }
-  if (tappedChildNamed(e.target, panel, "Home_mc")) BackHome();
+  if (tappedChildNamed(e.target, panel, "Home_mc")) links_.home();
 }
 
-// A panel's own listeners: the panel is the event's object.
-void AppIndex::panelTapped(rt::Event& e) {
-  if (auto* panel = e.current<rt::Clip>()) UIMove(*panel, e);
+void Panels::startRollBack(rt::Clip& panel) {
+  panel.on(rt::Ev::EnterFrame, "UIBack", host_, [this](rt::Clip&, rt::Event& e) {
+    if (auto* p = e.current<rt::Clip>()) rollBack(*p);
+  });
 }
 
-void AppIndex::panelFrame(rt::Event& e) {
-  if (auto* panel = e.current<rt::Clip>()) UIBack(*panel);
-}
-
-void AppIndex::UIBack(rt::Clip& panel) {
+void Panels::rollBack(rt::Clip& panel) {
   panel.prevFrame();
   if (panel.currentFrame() != 1) return;
   if (pageArrow_) pageArrow_->gotoAndStop(1);
   panel.off(rt::Ev::EnterFrame, "UIBack");
 }
 
-void AppIndex::CurrentFrame() {
-  if (!pageUI_) return;
-  if (pageUI_->currentFrame() == 1) {
-    pageUI_->off(rt::Ev::EnterFrame, "CurrentFrame");
-    pageUI_->setVisible(false);
-    if (ScrollBarMc) ScrollBarMc->setVisible(false);
+void Panels::showForModule() {
+  treasureShown_ = false;
+  bar_.reset();
+  if (pagePanel_) {
+    // A roll-back still running from the last module must not hide the new panel.
+    pagePanel_->off(rt::Ev::EnterFrame, "UIBack");
+    pagePanel_->off(rt::Ev::EnterFrame, "CurrentFrame");
+    pagePanel_->setVisible(true);
+    pagePanel_->gotoAndStop(1);
+  }
+  if (pageArrow_) pageArrow_->gotoAndStop(1);
+  if (mapPanel_) {
+    mapPanel_->off(rt::Ev::EnterFrame, "UIBack");
+    mapPanel_->setVisible(false);
+    mapPanel_->gotoAndStop(1);
+  }
+}
+
+void Panels::showMap() {
+  if (treasure_) treasure_->setVisible(false);
+  if (mapPanel_) mapPanel_->setVisible(true);
+  if (pagePanel_)
+    pagePanel_->on(rt::Ev::EnterFrame, "CurrentFrame", host_,
+                   [this](rt::Clip&) { hidePagePanelWhenClosed(); });
+}
+
+void Panels::hidePagePanelWhenClosed() {
+  if (!pagePanel_) return;
+  if (pagePanel_->currentFrame() == 1) {
+    pagePanel_->off(rt::Ev::EnterFrame, "CurrentFrame");
+    pagePanel_->setVisible(false);
+    if (scrollButton_) scrollButton_->setVisible(false);
     return;
   }
   // Home tapped while the panel was still sliding open: it stops open on the map; roll it
   // back so that it goes, instead of staying over the map panel.
-  if (pageUI_->currentFrame() == pageUI_->totalFrames() && !pageUI_->isPlaying() &&
-      !pageUI_->has(rt::Ev::EnterFrame, "UIBack")) {
-    pageUI_->on(rt::Ev::EnterFrame, "UIBack", *this, &AppIndex::panelFrame);
+  if (pagePanel_->currentFrame() == pagePanel_->totalFrames() && !pagePanel_->isPlaying() &&
+      !pagePanel_->has(rt::Ev::EnterFrame, "UIBack")) {
+    startRollBack(*pagePanel_);
   }
 }
 
-void AppIndex::PageUIChange() {
-  if (!slotInUse_) return;
-  if (pageArrow_) pageArrow_->gotoAndStop(3);
-  if (pageUI_) pageUI_->gotoAndStop(1);
-  if (ScrollBarMc) ScrollBarMc->setVisible(true);
-  // Module 1 calls this as its story starts, before it moves its bar: the bar still
-  // stands where the story shows it. A later start (after seeking back) keeps that place.
-  auto root = moduleClip();
-  auto bar = root ? root->find("Main_mc.Movie_mc.bar") : nullptr;
+void Panels::keepBarPlace(const rt::DisplayPtr& bar) {
   if (bar && bar_.lock() != bar) {
     bar_ = bar;
     barShownY_ = bar->y();
   }
 }
 
-// Each tap moves the bar from where it stands to its hidden or its shown place; a move
-// still running (the module's own, or the last tap's) gives way to it.
-void AppIndex::ScrollBarStatus() {
-  auto root = moduleClip();
-  auto bar = root ? root->find("Main_mc.Movie_mc.bar") : nullptr;
-  if (!bar) return;
-  if (bar_.lock() != bar) {
-    bar_ = bar;
-    barShownY_ = bar->y();
-  }
-  double y = bar->y();
-  if (ScrollVisible == "HideScroll") {
-    rt::tween(bar, rt::TweenProp::Y, rt::Ease::RegularOut, y, barShownY_ + 200, 1000);
-    ScrollVisible = "ShowScroll";
-  } else {
-    rt::tween(bar, rt::TweenProp::Y, rt::Ease::ElasticOut, y, barShownY_, 2000);
-    ScrollVisible = "HideScroll";
-  }
+void Panels::storyStarted() {
+  if (!slot_.inUse()) return;
+  if (pageArrow_) pageArrow_->gotoAndStop(3);
+  if (pagePanel_) pagePanel_->gotoAndStop(1);
+  if (scrollButton_) scrollButton_->setVisible(true);
+  // Module 1 calls this as its story starts, before it moves its bar: the bar still
+  // stands where the story shows it. A later start (after seeking back) keeps that place.
+  auto root = slot_.moduleClip();
+  keepBarPlace(root ? root->find(kStoryBar) : nullptr);
 }
 
-void AppIndex::Treasure() {
-  while (!TreasureArray.empty()) TreasureRandomArray.push_back(rt::takeRandom(TreasureArray));
+// Each tap moves the bar from where it stands to its hidden or its shown place; a move
+// still running (the module's own, or the last tap's) gives way to it.
+void Panels::toggleStoryBar() {
+  auto root = slot_.moduleClip();
+  auto bar = root ? root->find(kStoryBar) : nullptr;
+  if (!bar) return;
+  keepBarPlace(bar);
+  double y = bar->y();
+  if (scrollVisible_ == kHidden) {
+    rt::tween(bar, rt::TweenProp::Y, rt::Ease::RegularOut, y, barShownY_ + 200, 1000);
+    scrollVisible_ = kShown;
+  } else {
+    rt::tween(bar, rt::TweenProp::Y, rt::Ease::ElasticOut, y, barShownY_, 2000);
+    scrollVisible_ = kHidden;
+  }
 }
 
 // Once per module visit: a module whose ending runs twice (two right answers in quick
 // succession) must not fade the chest out and slide the panel in again.
-void AppIndex::ShowTreasure(int n) {
-  if (!slotInUse_ || treasureShown_) return;
+void Panels::showTreasure(int n) {
+  if (!slot_.inUse() || treasureShown_) return;
   if (!treasure_) return;
   treasureShown_ = true;
   int index = n - 2;
-  if (index < 0 || index >= static_cast<int>(TreasureRandomArray.size())) {
+  int count = static_cast<int>(treasureOrder_.size());
+  if (index < 0 || index >= count) {
     rt::logWarn("host: ShowTreasure(" + std::to_string(n) + ") is not a level result");
-    index = std::clamp(index, 0, std::max(0, static_cast<int>(TreasureRandomArray.size()) - 1));
+    index = std::clamp(index, 0, std::max(0, count - 1));
   }
-  treasure_->gotoAndStop(TreasureRandomArray.empty() ? 1 : TreasureRandomArray[index]);
+  treasure_->gotoAndStop(treasureOrder_.empty() ? 1 : treasureOrder_[index]);
   treasure_->setVisible(true);
-  if (box_) box_->gotoAndPlay(2);
+  if (chest_) chest_->gotoAndPlay(2);
   // Just above the module: below the page panel, Mask_mc, levelNum_mc (and the quit
   // dialog, when it is up).
-  int module = getChildIndex(ldr.get()), own = getChildIndex(treasure_.get());
+  int module = host_.getChildIndex(slot_.loader().get()), own = host_.getChildIndex(treasure_.get());
   if (module < 0)
-    setChildIndex(treasure_.get(), std::max(0, numChildren() - 4));
+    host_.setChildIndex(treasure_.get(), std::max(0, host_.numChildren() - 4));
   else
-    setChildIndex(treasure_.get(), own < module ? module : module + 1);
+    host_.setChildIndex(treasure_.get(), own < module ? module : module + 1);
   rt::tween(treasure_, rt::TweenProp::Alpha, rt::Ease::RegularOut, 0, 1, 1000);
-  if (pageUI_) pageUI_->gotoAndPlay(2);
-  if (ScrollBarMc) ScrollBarMc->setVisible(false);
+  if (pagePanel_) pagePanel_->gotoAndPlay(2);
+  if (scrollButton_) scrollButton_->setVisible(false);
 }
 
-void AppIndex::PressTreasure() {
-  if (pageUI_) {
-    pageUI_->gotoAndStop(1);
-    pageUI_->setVisible(false);
+void Panels::treasureTapped() {
+  if (pagePanel_) {
+    pagePanel_->gotoAndStop(1);
+    pagePanel_->setVisible(false);
   }
-  BackHome();
+  links_.home();
 }
 
 }  // namespace host

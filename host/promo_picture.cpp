@@ -1,10 +1,6 @@
-// The promotional picture: a network check, one download per run into the store SavedImg,
-// and at the end of the opening the stored picture over the map, with a link and a close
-// button that starts the jingle and the music. None of it ever holds the start-up up.
-#include "host/promo.hpp"
+#include "host/promo_picture.hpp"
 
-#include "host/app_index.hpp"
-#include "runtime/log.hpp"
+#include "host/promo.hpp"
 #include "runtime/runtime.hpp"
 
 namespace host {
@@ -15,11 +11,24 @@ constexpr const char* kAdStore = "SavedImg";
 constexpr size_t kMaxAnswerBytes = 4u << 20;
 }  // namespace
 
-void AppIndex::openAdStore() {
+void PromoPicture::setUp() {
+  // The application identifier goes with the request.
+  const auto& opts = rt::Runtime::current().options();
+  Ad_code = opts.appId;
+  Ad_server = opts.adServer;
+  Ad_file = "/Adimg.php?code=";
+  // Named so that play scripts can reach it.
+  ADMc = rt::library().make("AD_Bg", true);
+  if (ADMc) ADMc->setName("ADMc");
+}
+
+bool PromoPicture::backgroundUp() const { return ADMc && ADMc->parent() == &host_; }
+
+void PromoPicture::openAdStore() {
   if (!image_data) image_data = rt::Store::open(kAdStore);
 }
 
-void AppIndex::intStatus() {
+void PromoPicture::intStatus() {
   std::string base = promo::serverBase(Ad_server);
   if (base.empty()) {
     if (!Ad_server.empty())
@@ -34,12 +43,13 @@ void AppIndex::intStatus() {
     return;
   }
   adMonitor_ = std::make_shared<rt::NetworkMonitor>(probe);
-  adMonitor_->on(rt::Ev::Status, "announceStatus", *this, &AppIndex::announceStatus);
+  adMonitor_->on(rt::Ev::Status, "announceStatus", host_,
+                 [this](rt::Clip&, rt::Event& e) { announceStatus(e); });
   adMonitor_->start();
 }
 
 // The first report only: one attempt per run.
-void AppIndex::announceStatus(rt::Event& e) {
+void PromoPicture::announceStatus(rt::Event& e) {
   adMonitor_->off(rt::Ev::Status, "announceStatus");
   adMonitor_->stop();
   openAdStore();
@@ -48,8 +58,8 @@ void AppIndex::announceStatus(rt::Event& e) {
     return;
   }
   adLoader_ = std::make_shared<rt::UrlLoader>();
-  adLoader_->on(rt::Ev::Status, "adStatus", *this, &AppIndex::adStatus);
-  adLoader_->on(rt::Ev::Error, "adError", *this, &AppIndex::adError);
+  adLoader_->on(rt::Ev::Status, "adStatus", host_, [this](rt::Clip&, rt::Event& e) { adStatus(e); });
+  adLoader_->on(rt::Ev::Error, "adError", host_, [this](rt::Clip&, rt::Event& e) { adError(e); });
   rt::HttpRequest req;
   req.method = rt::HttpRequest::Method::Post;  // with an empty body
   req.url = adRequest_;
@@ -59,22 +69,22 @@ void AppIndex::announceStatus(rt::Event& e) {
   adLoader_->load(std::move(req));
 }
 
-void AppIndex::adStatus(rt::Event& e) {
+void PromoPicture::adStatus(rt::Event& e) {
   adLoader_->off(rt::Ev::Status, "adStatus");
   if (e.status == 404) {
     rt::logInfo("promo: the server has no picture (404); the stored picture stays");
     return;
   }
-  adLoader_->on(rt::Ev::Complete, "onImageLoaded", *this, &AppIndex::onImageLoaded);
+  adLoader_->on(rt::Ev::Complete, "onImageLoaded", host_, [this](rt::Clip&) { onImageLoaded(); });
 }
 
-void AppIndex::adError(rt::Event& e) {
+void PromoPicture::adError(rt::Event& e) {
   rt::logInfo("promo: the request failed (" + e.text + "); the stored picture is forgotten");
   openAdStore();
   image_data->clear();
 }
 
-void AppIndex::onImageLoaded() {
+void PromoPicture::onImageLoaded() {
   const auto& body = adLoader_->data();
   if (body.empty()) return;
   auto answer = promo::parseAnswer(body.data(), body.size());
@@ -90,31 +100,31 @@ void AppIndex::onImageLoaded() {
 }
 
 // At the end of the opening.
-void AppIndex::add_() {
+void PromoPicture::add_() {
   openAdStore();
   auto bytes = image_data->getBytes("context");
   if (!bytes || bytes->empty()) {
-    AdSwitch = "OFF";
+    pictureShown_ = false;
     return;
   }
   // Without its close button the picture could never be closed, nor the music start.
   if (!ADMc || !ADMc->find("CloseAd_mc")) {
     rt::logWarn("promo: AD_Bg or its CloseAd_mc is missing; the picture is not shown");
-    AdSwitch = "OFF";
+    pictureShown_ = false;
     return;
   }
-  AdSwitch = "ON";
+  pictureShown_ = true;
   adUrl_ = image_data->getText("url").value_or("");
   adDecoder_ = std::make_shared<rt::PictureLoader>();
-  adDecoder_->on(rt::Ev::Complete, "photo_fun", *this, &AppIndex::photo_fun);
-  adDecoder_->on(rt::Ev::Error, "photoFailed", *this, &AppIndex::adPictureFailed);
+  adDecoder_->on(rt::Ev::Complete, "photo_fun", host_, [this](rt::Clip&) { photo_fun(); });
+  adDecoder_->on(rt::Ev::Error, "photoFailed", host_, [this](rt::Clip&) { adPictureFailed(); });
   adDecoder_->loadBytes(std::move(*bytes));
-  raise(ADMc);  // under the quit dialog, when that is up
+  links_.raise(ADMc);  // under the quit dialog, when that is up
 }
 
-void AppIndex::photo_fun() {
+void PromoPicture::photo_fun() {
   auto data = adDecoder_->bitmapData();
-  if (!data || !ADMc || ADMc->parent() != this) return;
+  if (!data || !backgroundUp()) return;
   auto bitmap = std::make_shared<rt::Bitmap>(data, true);
   double k = promo::pictureScale(data->width, data->height);
   bitmap->setScale(k);
@@ -123,37 +133,36 @@ void AppIndex::photo_fun() {
   adHolder_ = std::make_shared<rt::Container>();
   adHolder_->setName("AdPicture");
   adHolder_->addChild(bitmap);
-  raise(adHolder_);
+  links_.raise(adHolder_);
   if (!adUrl_.empty()) {
     adHolder_->setButtonMode(rt::isWebLink(adUrl_));
-    adHolder_->on(rt::Ev::Tap, "bitmapclick", *this, &AppIndex::bitmapclick);
+    adHolder_->on(rt::Ev::Tap, "bitmapclick", host_, [this](rt::Clip&) { bitmapclick(); });
   }
   // The close button works from now on, not before.
   if (auto close = ADMc->find("CloseAd_mc")) {
     close->setButtonMode(true);
-    close->on(rt::Ev::Tap, "adCLOSR", *this, &AppIndex::adCLOSR);
+    close->on(rt::Ev::Tap, "adCLOSR", host_, [this](rt::Clip&) { adCLOSR(); });
   }
 }
 
 // Only http and https links get to the browser; the app's opener refuses the rest.
-void AppIndex::bitmapclick() { rt::app().openLink(adUrl_); }
+void PromoPicture::bitmapclick() { rt::app().openLink(adUrl_); }
 
-void AppIndex::adCLOSR() {
+void PromoPicture::adCLOSR() {
   if (auto close = ADMc ? ADMc->find("CloseAd_mc") : nullptr) close->off(rt::Ev::Tap, "adCLOSR");
-  CallSound();
-  if (adHolder_ && adHolder_->parent() == this) removeChild(adHolder_.get());
+  links_.closed();
+  if (adHolder_ && adHolder_->parent() == &host_) host_.removeChild(adHolder_.get());
   adHolder_.reset();
-  if (ADMc && ADMc->parent() == this) removeChild(ADMc.get());
+  if (backgroundUp()) host_.removeChild(ADMc.get());
 }
 
 // A stored picture that does not decode is not shown: the background goes, and the jingle
 // and the music start as they do without a picture.
-void AppIndex::adPictureFailed() {
+void PromoPicture::adPictureFailed() {
   rt::logWarn("promo: the stored picture could not be decoded; it is not shown");
-  if (ADMc && ADMc->parent() == this) removeChild(ADMc.get());
-  AdSwitch = "OFF";
-  bool placementToCome = runningMan_ && runningMan_->has(rt::Ev::EnterFrame, "placeMascot");
-  if (!placementToCome) CallSound();
+  if (backgroundUp()) host_.removeChild(ADMc.get());
+  pictureShown_ = false;
+  links_.undecodable();
 }
 
 }  // namespace host
