@@ -29,9 +29,9 @@ class LevelMap {
 
   // --- start-up, in this order ---
   void setUp();            // the named clips, the mascot's frame at each level
+  void resetForOpening();  // path clips stopped at frame 1, the ending hidden
   void openProgress();     // the progress store
   void startAnimations();  // the mascot hops and the river flows under the opening
-  void resetForOpening();  // path clips stopped at frame 1, the ending hidden
   // After the opening: the placement on the next frame, the notice's home button, the level
   // buttons locked and tappable.
   void arm();
