@@ -210,6 +210,7 @@ class RawReplay {
 
 struct Figures {
   double update = 0, full = 0, nocache = 0, damage = 0, raw = 0, area = 0, rects = 0;
+  double fullFilled = 0, damageFilled = 0;  // shapes filled afresh, not copied
   int frames = 0;
 };
 std::map<std::string, Figures> gFigures;  // the last run of each benchmark, for the table
@@ -253,6 +254,8 @@ class FrameDrawer {
     for (const auto& r : damage_.lastRedrawn()) px += r.width * r.height;
     f.area += px / (double(kW) * kH);
     f.rects += damage_.lastRedrawn().size();
+    f.fullFilled += full_.lastFilled();
+    f.damageFilled += damage_.lastFilled();
     f.update += update;
     ++f.frames;
     return d;
@@ -282,6 +285,8 @@ void report(benchmark::State& state, const std::string& name, const Figures& f) 
   state.counters["raw_ms"] = avg(f.raw);
   state.counters["area_pct"] = avg(100 * f.area);
   state.counters["rects"] = avg(f.rects);
+  state.counters["full_filled"] = avg(f.fullFilled);
+  state.counters["damage_filled"] = avg(f.damageFilled);
   gFigures[name] = f;
 }
 
@@ -307,7 +312,8 @@ const std::vector<Scene>& scenes() {
       {"map_mascot_walking",
        "store tamoreloT826SC TextPass 7\n"
        "wait until host.Cover_mc.visible == false within 8000\nwait 1500\n"
-       "tap host.level7_mc\nframes 3\n",
+       // The mascot stands at level 7: it walks the path down to level 1.
+       "tap host.level1_mc\nframes 3\n",
        {}},
       {"story_playing",
        "wait until host.Cover_mc.visible == false within 8000\nwait 1500\n"

@@ -235,6 +235,7 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
   ++frame_;
   redrawn_.clear();
   drawCalls_ = 0;
+  filled_ = 0;
   if (!root_) return;
   double det = std::abs(base.a * base.d - base.b * base.c);
   setPixelScale(std::sqrt(det));
@@ -242,7 +243,9 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
   bool full = true;
   std::vector<rt::Rect> rects;
   if (incremental_) {
-    rects = damage_.update(root, base, pixelScale_);
+    rects = damage_.update(root, base, pixelScale_,
+                           {0, 0, static_cast<double>(targetW_), static_cast<double>(targetH_)},
+                           kFullRedrawShare);
     full = fullNext_ || !(base == lastBase_) || background != lastBackground_;
     fullNext_ = false;
     lastBase_ = base;
@@ -281,8 +284,12 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
   cairo_paint(root_);
   cairo_restore(root_);
 
-  if (full) rt::renderTree(root, *this, base);
-  else drawDamaged(root, base, {});
+  if (full) {
+    rt::renderTree(root, *this, base);
+  } else {
+    size_t node = 0;
+    drawDamaged(root, base, {}, node);
+  }
 
   if (!layers_.empty()) {
     rt::logWarn("renderer: a layer was left open at the end of a frame");
@@ -303,11 +310,20 @@ bool CairoRenderer::missesClip(const rt::Rect& r) const {
 // The tree drawn as rt::renderTree draws it, less every subtree whose drawing (as the damage
 // tracker found it this frame) lies wholly outside the damage: the clip would discard all
 // of it, and walking, transforming and copying it is most of a damage-only frame's cost.
+// The tracker walked the same tree in the same order, so `node` follows along its list.
 void CairoRenderer::drawDamaged(const rt::DisplayObject& o, const rt::Matrix& parentM,
-                                const rt::ColorTransform& parentCT) {
+                                const rt::ColorTransform& parentCT, size_t& node) {
   if (!o.visible()) return;
-  if (const rt::Rect* drawn = damage_.drawnBounds(&o); drawn && (drawn->empty() || missesClip(*drawn)))
-    return;
+  size_t self = node;
+  bool tracked = self < damage_.nodes() && damage_.nodeObject(self) == &o;
+  if (tracked) {
+    node = damage_.nodeEnd(self);  // past this subtree, however much of it is drawn
+    const rt::Rect& drawn = damage_.nodeBounds(self);
+    if (drawn.empty() || missesClip(drawn)) return;
+    ++self;
+  } else {
+    node = self = SIZE_MAX;  // lost the list (never expected): the rest is drawn unculled
+  }
   rt::Matrix m = parentM * o.matrix();
   rt::ColorTransform own = o.colorTransform();
   own.alphaMultiplier *= o.alpha();
@@ -322,7 +338,7 @@ void CairoRenderer::drawDamaged(const rt::DisplayObject& o, const rt::Matrix& pa
   }
   o.renderSelf(*this, m, ct);
   if (o.isContainer())
-    for (auto& c : static_cast<const rt::Container&>(o).children()) drawDamaged(*c, m, ct);
+    for (auto& c : static_cast<const rt::Container&>(o).children()) drawDamaged(*c, m, ct, self);
   if (layer) endLayer(o, o.filters(), m);
 }
 
@@ -552,12 +568,17 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   ShapeEntry& e = it->second;
   e.used = frame_;
   if (inserted) {
-    // New, or changed: drawn once; it is kept as a picture if it comes again the same way.
+    // New, or changed: its picture is kept on trial for a few frames, so a shape drawn the
+    // same way again soon is copied instead of filled twice; one that is not is dropped.
     e.key = key;
-    return paintThroughScratch(c, *area, ix, iy, dm, fill);
+    if (!buildRaster(e, paths, dm, ix, iy, true)) return paintThroughScratch(c, *area, ix, iy, dm, fill);
+  } else if (!e.raster) {
+    // Came again after its trial: kept for good this time.
+    if (!buildRaster(e, paths, dm, ix, iy, false))
+      return paintThroughScratch(c, *area, ix, iy, dm, fill);  // no room now; maybe later
+  } else if (e.trial) {
+    keepRaster(e);
   }
-  if (!e.raster && !buildRaster(e, paths, dm, ix, iy))
-    return paintThroughScratch(c, *area, ix, iy, dm, fill);  // no room now; maybe later
   double x = ix + e.key.area.x0, y = iy + e.key.area.y0;
   cairo_save(c);
   cairo_identity_matrix(c);
@@ -568,12 +589,18 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   cairo_restore(c);
 }
 
+long CairoRenderer::rasterBudget() const {
+  return std::max(kRasterBudget, kRasterScreens * targetW_ * targetH_);
+}
+
 bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPath>& paths,
-                                const cairo_matrix_t& dm, double ix, double iy) {
+                                const cairo_matrix_t& dm, double ix, double iy, bool trial) {
   const PixelArea& a = e.key.area;
   long w = a.x1 - a.x0, h = a.y1 - a.y0;
-  long budget = std::max(kRasterBudget, kRasterScreens * targetW_ * targetH_);
-  if (w <= 0 || h <= 0 || rasterPixels_ + w * h > budget) return false;
+  if (w <= 0 || h <= 0) return false;
+  if (trial ? trialPixels_ + w * h > std::max(kTrialPixels, static_cast<long>(targetW_) * targetH_)
+            : rasterPixels_ + w * h > rasterBudget())
+    return false;
   cairo_surface_t* s = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
   if (!s) return false;
   // Drawn exactly as paintThroughScratch draws it, so a kept picture and a fresh one agree.
@@ -589,15 +616,36 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   cairo_surface_flush(s);
   e.raster = s;
   e.pixels = w * h;
-  rasterPixels_ += e.pixels;
+  e.trial = trial;
+  if (trial) {
+    e.made = frame_;
+    trialPixels_ += e.pixels;
+    trials_.push_back(&e);
+  } else {
+    rasterPixels_ += e.pixels;
+  }
   return true;
+}
+
+void CairoRenderer::keepRaster(ShapeEntry& e) {
+  trialPixels_ -= e.pixels;
+  e.trial = false;
+  if (rasterPixels_ + e.pixels > rasterBudget()) {
+    // No room to keep it: copied this once, and made again when there is.
+    e.trial = true;
+    e.made = 0;
+    trialPixels_ += e.pixels;
+    return;
+  }
+  rasterPixels_ += e.pixels;
 }
 
 void CairoRenderer::dropRaster(ShapeEntry& e) {
   if (!e.raster) return;
   cairo_surface_destroy(e.raster);
   e.raster = nullptr;
-  rasterPixels_ -= e.pixels;
+  (e.trial ? trialPixels_ : rasterPixels_) -= e.pixels;
+  e.trial = false;
   e.pixels = 0;
 }
 
@@ -606,6 +654,7 @@ void CairoRenderer::setShapeCache(bool on) {
   if (on) return;
   for (auto& [k, e] : shapes_) dropRaster(e);
   shapes_.clear();
+  trials_.clear();
 }
 
 size_t CairoRenderer::cachedShapeRasters() const {
@@ -616,6 +665,7 @@ size_t CairoRenderer::cachedShapeRasters() const {
 
 void CairoRenderer::strokeAndFill(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
                                   const rt::ColorTransform& ct) {
+  ++filled_;
   for (const auto& p : paths) {
     if (p.cmds.empty() || (!p.fill && !p.line)) continue;
     if (!pathFinite(p)) continue;
@@ -1008,6 +1058,17 @@ void CairoRenderer::evictCaches() {
       ++it;
     }
   }
+  // Pictures on trial that were not used again in time.
+  for (size_t i = 0; i < trials_.size();) {
+    ShapeEntry* e = trials_[i];
+    if (e->trial && e->made + kTrialFrames >= frame_) {
+      ++i;
+      continue;
+    }
+    if (e->trial) dropRaster(*e);
+    trials_[i] = trials_.back();
+    trials_.pop_back();
+  }
   // Shape pictures may outlive their time by a few frames: looking at each of them at every
   // frame costs more than they hold.
   if (frame_ % 8 != 0) return;
@@ -1019,7 +1080,8 @@ void CairoRenderer::evictCaches() {
     }
   }
   for (auto it = shapes_.begin(); it != shapes_.end();) {
-    if (it->second.used + keep < frame_) {
+    // (Those still on trial are listed in trials_, which settles them first.)
+    if (it->second.used + keep < frame_ && !it->second.trial) {
       dropRaster(it->second);
       it = shapes_.erase(it);
     } else {

@@ -54,6 +54,8 @@ class CairoRenderer : public rt::Renderer {
   const std::vector<rt::Rect>& lastRedrawn() const { return redrawn_; }
   // How many shapes, texts and bitmaps the last renderFrame was handed to draw.
   size_t lastDrawCalls() const { return drawCalls_; }
+  // How many of its shapes it filled afresh rather than copied from kept pictures.
+  size_t lastFilled() const { return filled_; }
 
   // rt::Renderer
   void drawGraphics(const rt::Graphics& g, const rt::Matrix& m,
@@ -156,6 +158,8 @@ class CairoRenderer : public rt::Renderer {
     cairo_surface_t* raster = nullptr;
     long pixels = 0;
     uint64_t used = 0;
+    bool trial = false;  // made at its first drawing, kept only if it comes again soon
+    uint64_t made = 0;
   };
 
   // The layer draws go to (nullptr: the target itself), and whether they go anywhere.
@@ -174,7 +178,10 @@ class CairoRenderer : public rt::Renderer {
   void strokeAndFill(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
                      const rt::ColorTransform& ct);
   bool buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPath>& paths,
-                   const cairo_matrix_t& dm, double ix, double iy);
+                   const cairo_matrix_t& dm, double ix, double iy, bool trial);
+  // A picture on trial that came again: kept for good when the budget has room.
+  void keepRaster(ShapeEntry& e);
+  long rasterBudget() const;
   // The area of device rectangle `dev` (relative to (ox, oy) in target pixels) with
   // `margin`, cut just outside the target; nullopt when none of it is near the target.
   std::optional<PixelArea> pixelArea(rt::Rect dev, double margin, double ox, double oy) const;
@@ -196,7 +203,7 @@ class CairoRenderer : public rt::Renderer {
   void applyClip(cairo_t* c) const;
   bool missesClip(const rt::Rect& r) const;
   void drawDamaged(const rt::DisplayObject& o, const rt::Matrix& parentM,
-                   const rt::ColorTransform& parentCT);
+                   const rt::ColorTransform& parentCT, size_t& node);
 
   cairo_surface_t* target_ = nullptr;
   cairo_t* root_ = nullptr;
@@ -214,6 +221,12 @@ class CairoRenderer : public rt::Renderer {
   bool shapeCache_ = true;
   bool exactPlacement_ = false;
   long rasterPixels_ = 0;
+  // Pictures made at a shape's first drawing, dropped unless it comes again within
+  // kTrialFrames; they hold at most a screenful (or kTrialPixels) between them.
+  std::vector<ShapeEntry*> trials_;
+  long trialPixels_ = 0;
+  static constexpr uint64_t kTrialFrames = 6;
+  static constexpr long kTrialPixels = 1l << 19;
   void* pictureMemory_ = nullptr;  // pixels of paintThroughScratch's picture
   size_t pictureBytes_ = 0;
   uint64_t frame_ = 0;
@@ -225,6 +238,7 @@ class CairoRenderer : public rt::Renderer {
   DamageTracker damage_;
   std::vector<rt::Rect> redrawn_;
   size_t drawCalls_ = 0;
+  size_t filled_ = 0;
 };
 
 // A cleared image surface whose rows all start on 64-byte boundaries. pixman blends the

@@ -26,15 +26,6 @@ rt::Rect grow(const rt::Rect& r, double dx, double dy) {
   return {r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy};
 }
 
-const rt::Graphics* drawingOf(const rt::DisplayObject& obj) {
-  if (obj.isContainer()) {
-    auto* c = dynamic_cast<const rt::Container*>(&obj);
-    return c ? c->graphicsIfAny() : nullptr;
-  }
-  if (auto* sh = dynamic_cast<const rt::Shape*>(&obj)) return &sh->graphics();
-  return nullptr;
-}
-
 }  // namespace
 
 rt::Rect ownDrawnBounds(const rt::DisplayObject& obj, const rt::Matrix& m) {
@@ -121,6 +112,9 @@ std::vector<rt::Rect> DamageTracker::merge(std::vector<rt::Rect> rects) {
 // longest run that kept its order. Of any two that swapped, at least one is outside it, and
 // the area where they overlap lies in both, so redrawing those covers every swap.
 void DamageTracker::restacked(std::vector<rt::Rect>& out) {
+  kept_.clear();
+  for (uint32_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].oldOrder != kNew) kept_.push_back({nodes_[i].oldOrder, prev_[nodes_[i].oldOrder].bounds, i});
   size_t n = kept_.size();
   if (n < 2) return;
   bool inOrder = true;
@@ -130,7 +124,7 @@ void DamageTracker::restacked(std::vector<rt::Rect>& out) {
   std::vector<size_t> tails, prev(n, SIZE_MAX);
   for (size_t i = 0; i < n; ++i) {
     auto pos = std::lower_bound(tails.begin(), tails.end(), kept_[i].oldOrder,
-                                [&](size_t t, uint64_t v) { return kept_[t].oldOrder < v; });
+                                [&](size_t t, uint32_t v) { return kept_[t].oldOrder < v; });
     if (pos != tails.begin()) prev[i] = *(pos - 1);
     if (pos == tails.end()) tails.push_back(i);
     else *pos = i;
@@ -140,27 +134,111 @@ void DamageTracker::restacked(std::vector<rt::Rect>& out) {
   for (size_t i = 0; i < n; ++i) {
     if (inRun[i]) continue;
     if (!kept_[i].oldBounds.empty()) out.push_back(kept_[i].oldBounds);
-    if (!kept_[i].entry->bounds.empty()) out.push_back(kept_[i].entry->bounds);
+    if (!nodes_[kept_[i].node].bounds.empty()) out.push_back(nodes_[kept_[i].node].bounds);
   }
+}
+
+void DamageTracker::reset() {
+  nodes_.clear();
+  prev_.clear();
+  index_.clear();
+  indexValid_ = false;
+}
+
+std::vector<rt::Rect> DamageTracker::walk(const rt::DisplayObject& root, const rt::Matrix& base,
+                                          double pixelScale) {
+  std::swap(prev_, nodes_);
+  nodes_.clear();
+  nodes_.reserve(prev_.size());
+  cursor_ = 0;
+  reordered_ = false;
+  std::vector<rt::Rect> out;
+  visit(root, base, {}, 0, 0, 0, pixelScale, out);
+  // Found every object where it was: nothing vanished and nothing changed places.
+  bool same = !reordered_ && cursor_ == prev_.size();
+  if (!same) {
+    restacked(out);
+    for (const auto& p : prev_)
+      if (!p.matched && !p.bounds.empty()) out.push_back(p.bounds);
+  }
+  // The lookup made for the last frame's list serves the next frame only if the lists match.
+  if (!same || nodes_.size() != prev_.size()) indexValid_ = false;
+  return out;
 }
 
 std::vector<rt::Rect> DamageTracker::update(const rt::DisplayObject& root, const rt::Matrix& base,
                                             double pixelScale) {
-  ++generation_;
-  order_ = 0;
-  kept_.clear();
-  std::vector<rt::Rect> out;
-  visit(root, base, {}, 0, 0, 0, pixelScale, out);
-  restacked(out);
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.seen != generation_) {
-      if (!it->second.bounds.empty()) out.push_back(it->second.bounds);
-      it = entries_.erase(it);
-    } else {
-      ++it;
+  return merge(walk(root, base, pixelScale));
+}
+
+std::vector<rt::Rect> DamageTracker::update(const rt::DisplayObject& root, const rt::Matrix& base,
+                                            double pixelScale, const rt::Rect& target,
+                                            double share) {
+  std::vector<rt::Rect> out = walk(root, base, pixelScale);
+  double sum = 0;
+  rt::Rect box;
+  size_t kept = 0;
+  for (const auto& r : out) {
+    double l = std::max(r.x, target.x), t = std::max(r.y, target.y);
+    double rr = std::min(r.right(), target.right()), b = std::min(r.bottom(), target.bottom());
+    if (rr <= l || b <= t) continue;
+    rt::Rect c{l, t, rr - l, b - t};
+    sum += c.width * c.height;
+    box = kept == 0 ? c : box.united(c);
+    out[kept++] = c;
+  }
+  out.resize(kept);
+  double limit = share * target.width * target.height;
+  // Many rectangles adding up to more than the share: if their union, counted on a grid of
+  // small cells, passes the share too, merging them would only lead to a whole redraw.
+  if (out.size() > kMaxRects && sum > limit && coveredMoreThan(out, target, limit))
+    return {box};
+  return merge(std::move(out));
+}
+
+bool DamageTracker::coveredMoreThan(const std::vector<rt::Rect>& rects, const rt::Rect& target,
+                                    double limit) {
+  constexpr int kCell = 4;
+  int cols = static_cast<int>(std::ceil(target.width / kCell));
+  int rows = static_cast<int>(std::ceil(target.height / kCell));
+  if (cols <= 0 || rows <= 0 || static_cast<long>(cols) * rows > (1l << 24)) return true;
+  cells_.assign(static_cast<size_t>(cols) * rows, 0);
+  // Edge cells count whole, so this overstates the area by at most a cell around each.
+  long need = static_cast<long>(limit / (kCell * kCell)) + 1, covered = 0;
+  for (const auto& r : rects) {
+    int x0 = std::clamp(static_cast<int>(std::floor((r.x - target.x) / kCell)), 0, cols);
+    int x1 = std::clamp(static_cast<int>(std::ceil((r.right() - target.x) / kCell)), 0, cols);
+    int y0 = std::clamp(static_cast<int>(std::floor((r.y - target.y) / kCell)), 0, rows);
+    int y1 = std::clamp(static_cast<int>(std::ceil((r.bottom() - target.y) / kCell)), 0, rows);
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* row = cells_.data() + static_cast<size_t>(y) * cols;
+      for (int x = x0; x < x1; ++x) covered += row[x] == 0, row[x] = 1;
+      if (covered >= need) return true;
     }
   }
-  return merge(std::move(out));
+  return false;
+}
+
+DamageTracker::Node* DamageTracker::previous(const rt::DisplayObject& obj) {
+  if (cursor_ < prev_.size() && prev_[cursor_].obj == &obj) {
+    Node* p = &prev_[cursor_++];
+    p->matched = true;
+    return p;
+  }
+  // Not where it was: added, or something before it was added, removed or moved.
+  reordered_ = true;
+  if (!indexValid_) {
+    index_.clear();
+    index_.reserve(prev_.size());
+    for (uint32_t i = 0; i < prev_.size(); ++i) index_.emplace(prev_[i].obj, i);
+    indexValid_ = true;
+  }
+  auto it = index_.find(&obj);
+  if (it == index_.end() || prev_[it->second].matched) return nullptr;
+  Node* p = &prev_[it->second];
+  p->matched = true;
+  if (it->second >= cursor_) cursor_ = it->second + 1;
+  return p;
 }
 
 rt::Rect DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
@@ -177,48 +255,55 @@ rt::Rect DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
     // Everything under a filtered object redraws with it when the object changes.
     context = mix(mix(context, reinterpret_cast<uintptr_t>(&obj)), obj.revision());
   }
-  rt::Rect b = ownDrawnBounds(obj, om);
-  if (!b.empty()) b = grow(b, reachX, reachY);
-
+  const Node* old = previous(obj);
+  Node n;
+  n.obj = &obj;
+  n.revision = obj.revision();
+  n.oldOrder = old ? static_cast<uint32_t>(old - prev_.data()) : kNew;
+  // Revisions are never shared, so an unchanged one is the same object as last frame.
+  bool same = old && old->revision == n.revision;
+  n.kind = same ? old->kind
+                : obj.isContainer() ? Node::Container
+                : dynamic_cast<const rt::Shape*>(&obj) ? Node::Shape
+                                                        : Node::Plain;
   // Code may keep a Graphics and draw into it later, which the object does not see.
-  uint64_t drawing = 0;
-  if (auto* g = drawingOf(obj)) drawing = g->version();
-
-  auto [it, inserted] = entries_.try_emplace(&obj);
-  Entry& e = it->second;
-  if (!inserted) kept_.push_back({e.order, e.bounds, &e});
-  if (inserted) {
-    if (!b.empty()) out.push_back(b);
-  } else if (e.revision != obj.revision() || e.drawing != drawing || !(e.matrix == om) ||
-             !(e.color == oct) || e.context != context || !(e.bounds == b)) {
-    if (!e.bounds.empty()) out.push_back(e.bounds);
-    if (!b.empty()) out.push_back(b);
+  if (n.kind == Node::Container) {
+    if (auto* g = static_cast<const rt::Container&>(obj).graphicsIfAny()) n.drawing = g->version();
+  } else if (n.kind == Node::Shape) {
+    n.drawing = static_cast<const rt::Shape&>(obj).graphics().version();
   }
-  e.revision = obj.revision();
-  e.drawing = drawing;
-  e.matrix = om;
-  e.color = oct;
-  e.context = context;
-  e.bounds = b;
-  e.seen = generation_;
-  e.order = ++order_;
+  n.matrix = om;
+  n.color = oct;
+  n.context = context;
+  n.reachX = reachX, n.reachY = reachY;
+  if (same && old->drawing == n.drawing && old->matrix == om && old->context == context &&
+      old->reachX == reachX && old->reachY == reachY) {
+    n.bounds = old->bounds;  // drawn the same way as last frame: where it was
+  } else {
+    n.bounds = ownDrawnBounds(obj, om);
+    if (!n.bounds.empty()) n.bounds = grow(n.bounds, reachX, reachY);
+  }
+  if (!old) {
+    if (!n.bounds.empty()) out.push_back(n.bounds);
+  } else if (!same || old->drawing != n.drawing || !(old->matrix == om) ||
+             !(old->color == oct) || old->context != context || !(old->bounds == n.bounds)) {
+    if (!old->bounds.empty()) out.push_back(old->bounds);
+    if (!n.bounds.empty()) out.push_back(n.bounds);
+  }
 
-  rt::Rect subtree = b;
-  if (auto* c = dynamic_cast<const rt::Container*>(&obj)) {
-    const auto& kids = c->children();
-    for (size_t i = 0; i < kids.size(); ++i)
-      if (kids[i]) {
-        rt::Rect k = visit(*kids[i], om, oct, context, reachX, reachY, scale, out);
+  size_t idx = nodes_.size();
+  nodes_.push_back(n);
+  rt::Rect subtree = n.bounds;
+  if (n.kind == Node::Container) {
+    for (const auto& kid : static_cast<const rt::Container&>(obj).children())
+      if (kid) {
+        rt::Rect k = visit(*kid, om, oct, context, reachX, reachY, scale, out);
         if (!k.empty()) subtree = subtree.empty() ? k : subtree.united(k);
       }
   }
-  e.subtree = subtree;  // entries are nodes: adding the children's moved none
+  nodes_[idx].subtree = subtree;
+  nodes_[idx].end = static_cast<uint32_t>(nodes_.size());
   return subtree;
-}
-
-const rt::Rect* DamageTracker::drawnBounds(const rt::DisplayObject* obj) const {
-  auto it = entries_.find(obj);
-  return it == entries_.end() || it->second.seen != generation_ ? nullptr : &it->second.subtree;
 }
 
 }  // namespace render

@@ -18,12 +18,23 @@ class DamageTracker {
   // `pixelScale` converts filter sizes to target pixels, as the renderer does.
   std::vector<rt::Rect> update(const rt::DisplayObject& root, const rt::Matrix& base = {},
                                double pixelScale = 1);
+  // The same, for a caller that redraws all of `target` once the damage there covers more
+  // than `share` of it: the rectangles are cut to the target, and damage that plainly
+  // covers more than the share comes back as its bounding box, unmerged.
+  std::vector<rt::Rect> update(const rt::DisplayObject& root, const rt::Matrix& base,
+                               double pixelScale, const rt::Rect& target, double share);
   // Forgets the previous frame: the next update damages everything drawn.
-  void reset() { entries_.clear(); }
-  size_t tracked() const { return entries_.size(); }
-  // Where `obj` and everything under it drew in the last update (target pixels, filter
-  // reach included; empty: nothing); nullptr when the update did not see it.
-  const rt::Rect* drawnBounds(const rt::DisplayObject* obj) const;
+  void reset();
+  size_t tracked() const { return nodes_.size(); }
+
+  // The objects the last update saw, in drawing order (the visible tree walked depth first,
+  // as rt::renderTree walks it): node i's descendants are the nodes before nodeEnd(i).
+  size_t nodes() const { return nodes_.size(); }
+  const rt::DisplayObject* nodeObject(size_t i) const { return nodes_[i].obj; }
+  size_t nodeEnd(size_t i) const { return nodes_[i].end; }
+  // Where node i and everything under it drew (target pixels, filter reach included;
+  // empty: nothing).
+  const rt::Rect& nodeBounds(size_t i) const { return nodes_[i].subtree; }
 
   // Past this many rectangles, they collapse into their union.
   static constexpr size_t kMaxRects = 24;
@@ -34,29 +45,47 @@ class DamageTracker {
   static std::vector<rt::Rect> merge(std::vector<rt::Rect> rects);
 
  private:
-  struct Entry {
+  // What one object drew in one frame. Kept in drawing order, so the next frame finds an
+  // object where it was without looking it up.
+  struct Node {
+    const rt::DisplayObject* obj = nullptr;
     uint64_t revision = 0;
     uint64_t drawing = 0;  // version of its own Graphics, if it has one
     rt::Matrix matrix;
     rt::ColorTransform color;
     uint64_t context = 0;  // the filtered ancestors it is drawn through
     rt::Rect bounds;       // target pixels, filter reach included; empty: drew nothing
-    uint64_t seen = 0;
-    uint64_t order = 0;    // place in the drawing order
     rt::Rect subtree;      // bounds with everything under it
+    uint32_t end = 0;      // one past its last descendant
+    uint32_t oldOrder = 0; // its place in the previous frame's list, kNew: none
+    int reachX = 0, reachY = 0;
+    enum Kind : uint8_t { Unknown, Plain, Container, Shape } kind = Unknown;
+    bool matched = false;  // in the previous frame's list: seen again this frame
   };
+  static constexpr uint32_t kNew = UINT32_MAX;
+  std::vector<rt::Rect> walk(const rt::DisplayObject& root, const rt::Matrix& base,
+                             double pixelScale);
   rt::Rect visit(const rt::DisplayObject& obj, const rt::Matrix& m, const rt::ColorTransform& ct,
-             uint64_t context, int reachX, int reachY, double scale,
-             std::vector<rt::Rect>& out);
+                 uint64_t context, int reachX, int reachY, double scale,
+                 std::vector<rt::Rect>& out);
+  // The previous frame's node of `obj`, or nullptr when it had none.
+  Node* previous(const rt::DisplayObject& obj);
   void restacked(std::vector<rt::Rect>& out);
-  std::unordered_map<const rt::DisplayObject*, Entry> entries_;
-  uint64_t generation_ = 0;
-  uint64_t order_ = 0;
-  // Objects drawn this frame and the previous one: old drawing order, old bounds, entry.
+  // Whether `rects` (inside `target`) cover more than `limit` pixels, give or take a cell.
+  bool coveredMoreThan(const std::vector<rt::Rect>& rects, const rt::Rect& target, double limit);
+  std::vector<uint8_t> cells_;
+
+  std::vector<Node> nodes_, prev_;  // this frame's and the last one's
+  size_t cursor_ = 0;               // where in prev_ the next object is expected
+  // prev_ by object, made only when an object is not where it was expected.
+  std::unordered_map<const rt::DisplayObject*, uint32_t> index_;
+  bool indexValid_ = false;
+  bool reordered_ = false;  // this frame's list differs from the last one's
+  // Objects drawn this frame and the previous one: old drawing order, old bounds, node.
   struct Kept {
-    uint64_t oldOrder;
+    uint32_t oldOrder;
     rt::Rect oldBounds;
-    const Entry* entry;
+    uint32_t node;
   };
   std::vector<Kept> kept_;
 };

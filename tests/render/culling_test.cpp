@@ -16,6 +16,8 @@ namespace {
 bool inside(const rt::Rect& a, const rt::Rect& b) {
   return a.x >= b.x && a.y >= b.y && a.right() <= b.right() && a.bottom() <= b.bottom();
 }
+// A w x w box at (x, y) as the tracker rounds it: whole pixels and one of margin.
+rt::Rect padded(double x, double y, double w) { return {x - 1, y - 1, w + 2, w + 2}; }
 bool touch(const rt::Rect& a, const rt::Rect& b) {
   return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
 }
@@ -122,6 +124,106 @@ struct Scene {
     drifting->setPosition(90 + i * 0.3, 60 + i * 0.45);
   }
 };
+
+// Objects added, removed, restacked, moved to another group, hidden and shown, a few each
+// frame: the damage walk and the culled redraw follow their list of last frame's objects,
+// which every such change breaks somewhere.
+TEST(CulledRedraw, FollowsTheTreeThroughAddsRemovesAndRestacking) {
+  auto stage = std::make_shared<rt::Stage>(400, 300);
+  std::vector<std::shared_ptr<rt::Container>> groups;
+  for (int g = 0; g < 4; ++g) {
+    auto c = std::make_shared<rt::Container>();
+    c->setPosition(g * 90.0, g * 60.0);
+    for (int i = 0; i < 8; ++i) c->addChild(blob(20 + i * 12.5, 30 + (i % 3) * 15, 9, 0x3366CC + i * 0x110500));
+    stage->addChild(c);
+    groups.push_back(c);
+  }
+  std::mt19937 rng(5);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  RedrawCheck check(400, 300, rt::Matrix{});
+  check.draw(*stage);
+  for (int frame = 1; frame <= 120; ++frame) {
+    for (int edit = 0; edit < 3; ++edit) {
+      auto& g = groups[pick(4)];
+      int n = g->numChildren();
+      switch (pick(6)) {
+        case 0: g->addChildAt(blob(pick(300), pick(200), 6 + pick(10), rng() & 0xFFFFFF), n ? pick(n + 1) : 0); break;
+        case 1: if (n) g->removeChildAt(pick(n)); break;
+        case 2: if (n > 1) g->setChildIndex(g->getChildAt(pick(n)).get(), pick(n)); break;
+        case 3: if (n) groups[pick(4)]->addChild(g->getChildAt(pick(n))); break;
+        case 4: if (n) { auto c = g->getChildAt(pick(n)); c->setVisible(!c->visible()); } break;
+        case 5: stage->setChildIndex(g.get(), pick(4)); break;
+      }
+    }
+    check.draw(*stage);
+    auto d = check.compare(*stage);
+    ASSERT_FALSE(d) << "frame " << frame << ": " << d->pixels << " pixels up to " << d->maxDelta
+                    << " apart in " << d->area.x << "," << d->area.y << " " << d->area.width
+                    << "x" << d->area.height;
+  }
+}
+
+struct SpreadCase {
+  const char* name;
+  int count;
+  double size;
+  double spread;  // the rectangles lie in a square this big
+  bool whole;     // comes back as one box for a whole redraw
+};
+void PrintTo(const SpreadCase& c, std::ostream* os) { *os << c.name; }
+
+class DamageShare : public ::testing::TestWithParam<SpreadCase> {};
+
+// Damage plainly past the share is handed back as one box without merging; below it, or
+// heaped in one place however many rectangles there are, it is merged as before.
+TEST_P(DamageShare, PastTheShareComesBackWhole) {
+  const SpreadCase& c = GetParam();
+  auto stage = std::make_shared<rt::Stage>(1000, 700);
+  std::mt19937 rng(c.count);
+  auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  std::vector<std::shared_ptr<rt::Shape>> shapes;
+  for (int i = 0; i < c.count; ++i) {
+    auto s = std::make_shared<rt::Shape>();
+    s->graphics().beginFill(0x808080);
+    s->graphics().drawRect(0, 0, c.size, c.size);
+    s->setPosition(2 + std::floor(uni(0, c.spread)), 2 + std::floor(uni(0, c.spread * 0.7)));
+    stage->addChild(s);
+    shapes.push_back(s);
+  }
+  rt::Rect target{0, 0, 1000, 700};
+  DamageTracker tracker;
+  tracker.update(*stage, {}, 1, target, CairoRenderer::kFullRedrawShare);
+  std::vector<rt::Rect> moved;
+  for (auto& s : shapes) {
+    moved.push_back(padded(s->x(), s->y(), c.size));
+    s->setX(s->x() + 3);
+    moved.push_back(padded(s->x(), s->y(), c.size));
+  }
+  auto out = tracker.update(*stage, {}, 1, target, CairoRenderer::kFullRedrawShare);
+  ASSERT_FALSE(out.empty());
+  for (const auto& r : moved) {
+    bool covered = false;
+    for (const auto& o : out) covered = covered || inside(r, o);
+    EXPECT_TRUE(covered) << r.x << "," << r.y << " " << r.width << "x" << r.height << " of " << out.size();
+  }
+  double area = 0;
+  for (const auto& o : out) area += o.width * o.height;
+  if (c.whole) {
+    EXPECT_EQ(out.size(), 1u);
+    EXPECT_GT(area, CairoRenderer::kFullRedrawShare * target.width * target.height);
+  } else {
+    EXPECT_EQ(out, DamageTracker::merge(moved));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spreads, DamageShare,
+    ::testing::Values(SpreadCase{"few_apart", 10, 20, 900, false},
+                      SpreadCase{"many_small_apart", 400, 6, 900, false},
+                      SpreadCase{"many_heaped", 1500, 12, 120, false},
+                      SpreadCase{"many_everywhere", 1500, 14, 900, true},
+                      SpreadCase{"some_large", 40, 200, 700, true}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 struct PlaceCase {
   const char* name;
