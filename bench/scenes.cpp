@@ -222,6 +222,7 @@ class FrameDrawer {
     full_.setTarget(surfaces_[0]);
     nocache_.setTarget(surfaces_[1]);
     nocache_.setShapeCache(false);
+    nocache_.setSkipHidden(false);  // every primitive, as raw cairo draws them
     damage_.setTarget(surfaces_[2]);
     damage_.setIncremental(true);
     raw_ = std::make_unique<RawReplay>(surfaces_[3]);

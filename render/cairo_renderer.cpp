@@ -242,16 +242,16 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
 
   bool full = true;
   std::vector<rt::Rect> rects;
+  rt::Rect whole{0, 0, static_cast<double>(targetW_), static_cast<double>(targetH_)};
+  // The damage walk also finds what opaque rectangles hide, which a whole frame can skip.
+  bool walked = incremental_ || skipHidden_;
+  if (walked) rects = damage_.update(root, base, pixelScale_, whole, kFullRedrawShare);
   if (incremental_) {
-    rects = damage_.update(root, base, pixelScale_,
-                           {0, 0, static_cast<double>(targetW_), static_cast<double>(targetH_)},
-                           kFullRedrawShare);
     full = fullNext_ || !(base == lastBase_) || background != lastBackground_;
     fullNext_ = false;
     lastBase_ = base;
     lastBackground_ = background;
   }
-  rt::Rect whole{0, 0, static_cast<double>(targetW_), static_cast<double>(targetH_)};
   if (full) {
     setClip({});
     redrawn_.push_back(whole);
@@ -273,22 +273,26 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
     }
   }
 
-  cairo_save(root_);
-  cairo_identity_matrix(root_);
-  cairo_set_operator(root_, CAIRO_OPERATOR_SOURCE);
-  if (background) {
-    setColor(root_, rt::Color::rgb(*background));
-  } else {
-    cairo_set_source_rgba(root_, 0, 0, 0, 0);
+  hiddenBefore_ = walked && skipHidden_ ? damage_.hiddenBefore(redrawn_) : 0;
+  if (hiddenBefore_ == 0) {  // else an opaque rectangle covers every redrawn pixel
+    cairo_save(root_);
+    cairo_identity_matrix(root_);
+    cairo_set_operator(root_, CAIRO_OPERATOR_SOURCE);
+    if (background) {
+      setColor(root_, rt::Color::rgb(*background));
+    } else {
+      cairo_set_source_rgba(root_, 0, 0, 0, 0);
+    }
+    cairo_paint(root_);
+    cairo_restore(root_);
   }
-  cairo_paint(root_);
-  cairo_restore(root_);
 
-  if (full) {
-    rt::renderTree(root, *this, base);
-  } else {
+  if (walked) {
+    cullToClip_ = !full;
     size_t node = 0;
     drawDamaged(root, base, {}, node);
+  } else {
+    rt::renderTree(root, *this, base);
   }
 
   if (!layers_.empty()) {
@@ -310,16 +314,20 @@ bool CairoRenderer::missesClip(const rt::Rect& r) const {
 // The tree drawn as rt::renderTree draws it, less every subtree whose drawing (as the damage
 // tracker found it this frame) lies wholly outside the damage: the clip would discard all
 // of it, and walking, transforming and copying it is most of a damage-only frame's cost.
-// The tracker walked the same tree in the same order, so `node` follows along its list.
+// Less, too, whatever comes before hiddenBefore_: an opaque rectangle drawn later covers
+// it wherever it is redrawn. The tracker walked the same tree in the same order, so `node`
+// follows along its list.
 void CairoRenderer::drawDamaged(const rt::DisplayObject& o, const rt::Matrix& parentM,
                                 const rt::ColorTransform& parentCT, size_t& node) {
   if (!o.visible()) return;
   size_t self = node;
   bool tracked = self < damage_.nodes() && damage_.nodeObject(self) == &o;
+  bool hidden = false;
   if (tracked) {
     node = damage_.nodeEnd(self);  // past this subtree, however much of it is drawn
     const rt::Rect& drawn = damage_.nodeBounds(self);
-    if (drawn.empty() || missesClip(drawn)) return;
+    if (drawn.empty() || (cullToClip_ && missesClip(drawn)) || node <= hiddenBefore_) return;
+    hidden = self < hiddenBefore_;  // itself hidden, but not all that is drawn over it
     ++self;
   } else {
     node = self = SIZE_MAX;  // lost the list (never expected): the rest is drawn unculled
@@ -336,7 +344,7 @@ void CairoRenderer::drawDamaged(const rt::DisplayObject& o, const rt::Matrix& pa
     if (!has) return;
     beginLayer(o, m.applyRect(b));
   }
-  o.renderSelf(*this, m, ct);
+  if (!hidden || layer) o.renderSelf(*this, m, ct);
   if (o.isContainer())
     for (auto& c : static_cast<const rt::Container&>(o).children()) drawDamaged(*c, m, ct, self);
   if (layer) endLayer(o, o.filters(), m);

@@ -90,6 +90,9 @@ class CairoRenderer : public rt::Renderer {
   // drawn afresh), and the clip's many boxes made it dearer than a full redraw.
   static constexpr double kFullRedrawShare = 0.3;
   void setExactPlacement(bool on) { exactPlacement_ = on; }
+  // Skips drawing what an opaque rectangle drawn later covers (a module's background over
+  // the map below it); on by default. Off, every object is drawn, as plain cairo would.
+  void setSkipHidden(bool on) { skipHidden_ = on; }
   size_t cachedShapeRasters() const;
 
  private:
@@ -220,6 +223,9 @@ class CairoRenderer : public rt::Renderer {
   std::unordered_map<uint64_t, Extent> extents_;  // by Graphics version
   bool shapeCache_ = true;
   bool exactPlacement_ = false;
+  bool skipHidden_ = true;
+  bool cullToClip_ = false;   // this frame: skip subtrees outside the clip
+  size_t hiddenBefore_ = 0;   // this frame: nodes before this one are covered
   long rasterPixels_ = 0;
   // Pictures made at a shape's first drawing, dropped unless it comes again within
   // kTrialFrames; they hold at most a screenful (or kTrialPixels) between them.

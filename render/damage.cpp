@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/cairo_renderer.hpp"
 #include "render/pixel_filters.hpp"
 
 namespace render {
@@ -24,6 +25,60 @@ bool finiteRect(const rt::Rect& r) {
 
 rt::Rect grow(const rt::Rect& r, double dx, double dy) {
   return {r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy};
+}
+
+// The rectangle an opaque fill of `g` covers in its own space, if one of its paths is an
+// axis-aligned rectangle filled without transparency (a background, a panel).
+std::optional<rt::Rect> opaqueRect(const rt::Graphics& g) {
+  std::optional<rt::Rect> best;
+  for (const auto& p : g.paths()) {
+    if (!p.fill || !(p.fill->alpha >= 1)) continue;
+    const auto& c = p.cmds;
+    size_t n = c.size();
+    while (n > 0 && c[n - 1].kind == rt::PathCmd::Close) --n;
+    if (n == 5 && c[4].kind == rt::PathCmd::Line && c[4].x == c[0].x && c[4].y == c[0].y) n = 4;
+    if (n != 4 || c[0].kind != rt::PathCmd::Move) continue;
+    // Four different corners, each step along one axis: the outline of a rectangle.
+    bool rect = true;
+    for (size_t i = 0; i < 4 && rect; ++i) {
+      const auto& a = c[i];
+      const auto& b = c[(i + 1) % 4];
+      rect = (i == 0 || a.kind == rt::PathCmd::Line) && std::isfinite(a.x) && std::isfinite(a.y) &&
+             ((a.x == b.x) != (a.y == b.y));
+      for (size_t k = 0; k < i && rect; ++k) rect = !(c[k].x == a.x && c[k].y == a.y);
+    }
+    if (!rect) continue;
+    double l = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), r = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+    double t = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), b = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+    for (size_t i = 0; i < 4 && rect; ++i)
+      rect = (c[i].x == l || c[i].x == r) && (c[i].y == t || c[i].y == b);
+    rt::Rect box{l, t, r - l, b - t};
+    if (!rect || box.empty()) continue;
+    if (!best || box.width * box.height > best->width * best->height) best = box;
+  }
+  return best;
+}
+
+// The target pixels that `local` under the axis-aligned `m` surely covers whole, wherever
+// the renderer places it: at its exact offset or on its grid of a fraction of a pixel.
+// Edges between pixels keep a pixel more to spare.
+rt::Rect coveredPixels(const rt::Rect& local, const rt::Matrix& m) {
+  double lo[2] = {-INFINITY, -INFINITY}, hi[2] = {INFINITY, INFINITY};
+  constexpr double kSteps = CairoRenderer::kPlacementSteps;
+  for (bool grid : {false, true}) {
+    double tx = grid ? std::round(m.tx * kSteps) / kSteps : m.tx;
+    double ty = grid ? std::round(m.ty * kSteps) / kSteps : m.ty;
+    double x0 = m.a * local.x + tx, x1 = m.a * local.right() + tx;
+    double y0 = m.d * local.y + ty, y1 = m.d * local.bottom() + ty;
+    double edge[2][2] = {{std::min(x0, x1), std::max(x0, x1)}, {std::min(y0, y1), std::max(y0, y1)}};
+    for (int k = 0; k < 2; ++k) {
+      double l = edge[k][0], h = edge[k][1];
+      lo[k] = std::max(lo[k], l == std::floor(l) ? l : std::ceil(l) + 1);
+      hi[k] = std::min(hi[k], h == std::floor(h) ? h : std::floor(h) - 1);
+    }
+  }
+  if (!(hi[0] > lo[0]) || !(hi[1] > lo[1]) || !std::isfinite(lo[0] + lo[1] + hi[0] + hi[1])) return {};
+  return {lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]};
 }
 
 }  // namespace
@@ -111,7 +166,7 @@ std::vector<rt::Rect> DamageTracker::merge(std::vector<rt::Rect> rects) {
 // Objects that changed their place in the drawing order against others: those outside a
 // longest run that kept its order. Of any two that swapped, at least one is outside it, and
 // the area where they overlap lies in both, so redrawing those covers every swap.
-void DamageTracker::restacked(std::vector<rt::Rect>& out) {
+void DamageTracker::restacked() {
   kept_.clear();
   for (uint32_t i = 0; i < nodes_.size(); ++i)
     if (nodes_[i].oldOrder != kNew) kept_.push_back({nodes_[i].oldOrder, prev_[nodes_[i].oldOrder].bounds, i});
@@ -133,8 +188,10 @@ void DamageTracker::restacked(std::vector<rt::Rect>& out) {
   for (size_t i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = prev[i]) inRun[i] = true;
   for (size_t i = 0; i < n; ++i) {
     if (inRun[i]) continue;
-    if (!kept_[i].oldBounds.empty()) out.push_back(kept_[i].oldBounds);
-    if (!nodes_[kept_[i].node].bounds.empty()) out.push_back(nodes_[kept_[i].node].bounds);
+    Node& moved = nodes_[kept_[i].node];
+    moved.stable = false;
+    damage(kept_[i].oldBounds, kept_[i].node, moved.oldOrder);
+    damage(moved.bounds, kept_[i].node, moved.oldOrder);
   }
 }
 
@@ -150,30 +207,74 @@ std::vector<rt::Rect> DamageTracker::walk(const rt::DisplayObject& root, const r
   std::swap(prev_, nodes_);
   nodes_.clear();
   nodes_.reserve(prev_.size());
+  covers_.clear();
+  pending_.clear();
   cursor_ = 0;
   reordered_ = false;
-  std::vector<rt::Rect> out;
-  visit(root, base, {}, 0, 0, 0, pixelScale, out);
+  visit(root, base, {}, 0, 0, 0, true, pixelScale);
   // Found every object where it was: nothing vanished and nothing changed places.
   bool same = !reordered_ && cursor_ == prev_.size();
   if (!same) {
-    restacked(out);
-    for (const auto& p : prev_)
-      if (!p.matched && !p.bounds.empty()) out.push_back(p.bounds);
+    restacked();
+    for (uint32_t i = 0; i < prev_.size(); ++i)
+      if (!prev_[i].matched) damage(prev_[i].bounds, kNew, i);
   }
   // The lookup made for the last frame's list serves the next frame only if the lists match.
   if (!same || nodes_.size() != prev_.size()) indexValid_ = false;
+  for (auto& c : covers_) c.stable = nodes_[c.node].stable;
+  std::vector<rt::Rect> out;
+  out.reserve(pending_.size());
+  for (const auto& p : pending_)
+    if (!hidden(p)) out.push_back(p.rect);
   return out;
+}
+
+void DamageTracker::damage(rt::Rect r, uint32_t now, uint32_t old) {
+  if (target_) {
+    double l = std::max(r.x, target_->x), t = std::max(r.y, target_->y);
+    double rr = std::min(r.right(), target_->right()), b = std::min(r.bottom(), target_->bottom());
+    r = {l, t, rr - l, b - t};
+  }
+  if (!r.empty()) pending_.push_back({r, now, old});
+}
+
+// A change under an opaque cover that was there, unchanged and drawn after it, last frame
+// too shows in neither frame.
+bool DamageTracker::hidden(const Pending& p) const {
+  for (const auto& c : covers_) {
+    if (!c.stable || (p.now != kNew && c.node <= p.now) ||
+        (p.old != kNew && nodes_[c.node].oldOrder <= p.old))
+      continue;
+    if (p.rect.x >= c.rect.x && p.rect.y >= c.rect.y && p.rect.right() <= c.rect.right() &&
+        p.rect.bottom() <= c.rect.bottom())
+      return true;
+  }
+  return false;
+}
+
+size_t DamageTracker::hiddenBefore(const std::vector<rt::Rect>& rects) const {
+  size_t first = SIZE_MAX;
+  for (const auto& r : rects) {
+    size_t top = 0;  // the last cover drawn over all of r
+    for (const auto& c : covers_)
+      if (c.node > top && r.x >= c.rect.x && r.y >= c.rect.y && r.right() <= c.rect.right() &&
+          r.bottom() <= c.rect.bottom())
+        top = c.node;
+    first = std::min(first, top);
+  }
+  return first == SIZE_MAX ? 0 : first;
 }
 
 std::vector<rt::Rect> DamageTracker::update(const rt::DisplayObject& root, const rt::Matrix& base,
                                             double pixelScale) {
+  target_.reset();
   return merge(walk(root, base, pixelScale));
 }
 
 std::vector<rt::Rect> DamageTracker::update(const rt::DisplayObject& root, const rt::Matrix& base,
                                             double pixelScale, const rt::Rect& target,
                                             double share) {
+  target_ = target;
   std::vector<rt::Rect> out = walk(root, base, pixelScale);
   double sum = 0;
   rt::Rect box;
@@ -243,12 +344,14 @@ DamageTracker::Node* DamageTracker::previous(const rt::DisplayObject& obj) {
 
 rt::Rect DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
                               const rt::ColorTransform& ct, uint64_t context, int reachX,
-                              int reachY, double scale, std::vector<rt::Rect>& out) {
+                              int reachY, bool plain, double scale) {
   if (!obj.visible()) return {};
   rt::Matrix om = m * obj.matrix();
   rt::ColorTransform own = obj.colorTransform();
   own.alphaMultiplier *= obj.alpha();
   rt::ColorTransform oct = ct.concat(own);
+  // Nothing on the way down makes it see-through: no filter, no added alpha.
+  plain = plain && obj.filters().empty() && own.alphaOffset == 0;
   if (!obj.filters().empty()) {
     Reach r = filterReach(obj.filters(), scale);
     reachX += r.x, reachY += r.y;
@@ -283,21 +386,33 @@ rt::Rect DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
     n.bounds = ownDrawnBounds(obj, om);
     if (!n.bounds.empty()) n.bounds = grow(n.bounds, reachX, reachY);
   }
+  uint32_t idx = static_cast<uint32_t>(nodes_.size());
   if (!old) {
-    if (!n.bounds.empty()) out.push_back(n.bounds);
+    damage(n.bounds, idx, kNew);
   } else if (!same || old->drawing != n.drawing || !(old->matrix == om) ||
              !(old->color == oct) || old->context != context || !(old->bounds == n.bounds)) {
-    if (!old->bounds.empty()) out.push_back(old->bounds);
-    if (!n.bounds.empty()) out.push_back(n.bounds);
+    damage(old->bounds, idx, n.oldOrder);
+    damage(n.bounds, idx, n.oldOrder);
+  } else {
+    n.stable = true;
   }
-
-  size_t idx = nodes_.size();
+  // An opaque rectangle big enough to hide much: what is drawn before it there never shows.
+  n.plain = plain;
+  if (same && n.stable) {
+    n.cover = old->cover;
+  } else if (plain && n.drawing != 0 && om.b == 0 && om.c == 0 && oct.alphaMultiplier >= 1 &&
+             n.bounds.width * n.bounds.height >= kMinCover) {
+    const rt::Graphics* g = n.kind == Node::Shape ? &static_cast<const rt::Shape&>(obj).graphics()
+                                                  : static_cast<const rt::Container&>(obj).graphicsIfAny();
+    if (auto local = g ? opaqueRect(*g) : std::nullopt) n.cover = coveredPixels(*local, om);
+  }
+  if (!n.cover.empty()) covers_.push_back({n.cover, idx, false});
   nodes_.push_back(n);
   rt::Rect subtree = n.bounds;
   if (n.kind == Node::Container) {
     for (const auto& kid : static_cast<const rt::Container&>(obj).children())
       if (kid) {
-        rt::Rect k = visit(*kid, om, oct, context, reachX, reachY, scale, out);
+        rt::Rect k = visit(*kid, om, oct, context, reachX, reachY, plain, scale);
         if (!k.empty()) subtree = subtree.empty() ? k : subtree.united(k);
       }
   }

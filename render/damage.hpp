@@ -3,6 +3,7 @@
 // frame (where, how, and its revision) and reports the old and new areas of whatever
 // changed, appeared or vanished since.
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,10 @@ class DamageTracker {
   // Where node i and everything under it drew (target pixels, filter reach included;
   // empty: nothing).
   const rt::Rect& nodeBounds(size_t i) const { return nodes_[i].subtree; }
+  // The first node whose drawing may show in every one of `rects`: an opaque rectangle
+  // drawn later covers each of them wholly, so no node before it shows there (0: none).
+  // Changes that only such hidden nodes make are left out of the damage, too.
+  size_t hiddenBefore(const std::vector<rt::Rect>& rects) const;
 
   // Past this many rectangles, they collapse into their union.
   static constexpr size_t kMaxRects = 24;
@@ -61,21 +66,43 @@ class DamageTracker {
     int reachX = 0, reachY = 0;
     enum Kind : uint8_t { Unknown, Plain, Container, Shape } kind = Unknown;
     bool matched = false;  // in the previous frame's list: seen again this frame
+    bool stable = false;   // drawn as last frame, at the same place in the order
+    bool plain = false;    // no filter or added alpha on the way down to it
+    rt::Rect cover;        // target pixels its drawing surely makes opaque
   };
+  // Opaque rectangles of this frame, in drawing order.
+  struct Cover {
+    rt::Rect rect;
+    uint32_t node;
+    bool stable;
+  };
+  // A damaged rectangle and the places in this frame's and the last one's order of the
+  // object it comes from (kNew: not in that frame).
+  struct Pending {
+    rt::Rect rect;
+    uint32_t now, old;
+  };
+  // Covers smaller than this many pixels hide too little to look for.
+  static constexpr double kMinCover = 128 * 128;
   static constexpr uint32_t kNew = UINT32_MAX;
   std::vector<rt::Rect> walk(const rt::DisplayObject& root, const rt::Matrix& base,
                              double pixelScale);
   rt::Rect visit(const rt::DisplayObject& obj, const rt::Matrix& m, const rt::ColorTransform& ct,
-                 uint64_t context, int reachX, int reachY, double scale,
-                 std::vector<rt::Rect>& out);
+                 uint64_t context, int reachX, int reachY, bool plain, double scale);
+  // Adds r (cut to the target, when there is one) to this frame's damage.
+  void damage(rt::Rect r, uint32_t now, uint32_t old);
+  bool hidden(const Pending& p) const;
   // The previous frame's node of `obj`, or nullptr when it had none.
   Node* previous(const rt::DisplayObject& obj);
-  void restacked(std::vector<rt::Rect>& out);
+  void restacked();
   // Whether `rects` (inside `target`) cover more than `limit` pixels, give or take a cell.
   bool coveredMoreThan(const std::vector<rt::Rect>& rects, const rt::Rect& target, double limit);
   std::vector<uint8_t> cells_;
 
   std::vector<Node> nodes_, prev_;  // this frame's and the last one's
+  std::vector<Cover> covers_;
+  std::optional<rt::Rect> target_;
+  std::vector<Pending> pending_;
   size_t cursor_ = 0;               // where in prev_ the next object is expected
   // prev_ by object, made only when an object is not where it was expected.
   std::unordered_map<const rt::DisplayObject*, uint32_t> index_;

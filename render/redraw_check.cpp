@@ -54,6 +54,8 @@ RedrawCheck::RedrawCheck(int width, int height, const rt::Matrix& base,
   incremental_.setIncremental(true);
   // The reference keeps shape pictures too (a kept picture and a fresh one are the same
   // pixels); it draws only the frames compared, so what it keeps differs from the window's.
+  // It draws everything, hidden or not, so that what the window skips is checked as well.
+  full_.setSkipHidden(false);
 }
 
 RedrawCheck::~RedrawCheck() {
