@@ -428,8 +428,8 @@ uint64_t contentHash(const std::vector<rt::GraphicsPath>& paths) {
 // Kept rasters hold at most this many pixels in all, or this many screenfuls of the target
 // when that is more: a scene stacks a few full-stage backgrounds, and one that cannot be
 // kept is filled afresh at every redraw however little of it shows.
-constexpr long kRasterBudget = 1l << 23;
-constexpr long kRasterScreens = 12;
+constexpr long kRasterBudget = 1l << 20;
+constexpr long kRasterScreens = 6;
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #   still=TAMORELO_ROOT=assets/PlatformTestPkg.so
 #                                            a still screen (nothing animating; the stand-in
 #                                            host the window tests use, in a build with tests)
+#   story=click=220:670                      click there once settled (level 1: the story),
+#                                            settle again, then sample
 #
 # usage: tools/measure_window.sh [-s SECONDS=60] [-w SETTLE=14] [-b BINARY=build/app/tamorelo]
 #                                [-o WORK=build/measure_window] CASE...
@@ -54,11 +56,21 @@ for spec in "$@"; do
   [ "$name" = "$spec" ] && envs=""
   mkdir -p "$work/$name/data"
   # Level 1 open, as on a first start; a fresh data folder so no run depends on another.
-  IFS=, read -r -a envlist <<<"$envs"
+  IFS=, read -r -a items <<<"$envs"
+  envlist=() clicks=()
+  for item in ${items[@]+"${items[@]}"}; do
+    case $item in click=*) clicks+=("${item#click=}") ;; *) envlist+=("$item") ;; esac
+  done
   env ${envlist[@]+"${envlist[@]}"} "$bin" --window 1280x800 --data-dir "$work/$name/data" \
     --seed 1 >"$work/$name/app.log" 2>&1 &
   app_pid=$!
   sleep "$settle"
+  for c in ${clicks[@]+"${clicks[@]}"}; do
+    win=$(xdotool search --name '^Tamorelo$' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] || { echo "measure_window: $name has no window to click"; exit 1; }
+    xdotool mousemove --window "$win" "${c%%:*}" "${c#*:}" click 1
+    sleep "$settle"
+  done
   kill -0 "$app_pid" 2>/dev/null || { echo "measure_window: $name ended early"; tail "$work/$name/app.log"; exit 1; }
   a0=$(cpu_ticks "$app_pid") x0=$(cpu_ticks "$xvfb_pid") t0=$(date +%s.%N)
   sleep "$secs"
