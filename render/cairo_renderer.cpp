@@ -474,6 +474,12 @@ CairoRenderer::Extent CairoRenderer::extentOf(const std::vector<rt::GraphicsPath
   }
   if (!(l <= r) || !(t <= b)) return x;
   x.any = true;
+  x.boxes = x.halfWidth == 0 && !x.hairline;
+  for (const auto& p : paths) {
+    if (!x.boxes) break;
+    if (p.cmds.empty() || (!p.fill && !p.line)) continue;
+    x.boxes = p.fill && !p.line && p.fill->alpha >= 1 && rectangleOf(p);
+  }
   x.local = {l - x.halfWidth, t - x.halfWidth, r - l + 2 * x.halfWidth, b - t + 2 * x.halfWidth};
   return x;
 }
@@ -562,6 +568,7 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   }
   auto area = shapeArea(*extent, dm, ix, iy);
   if (!area) return;  // nothing to draw, or none of it near the target
+  if (extent->boxes && fillBoxes(c, paths, dm, ct)) return;
   // Shapes are always filled into a picture of their own and copied into place: filled
   // straight through a clip, their anti-aliased edges come out a little different from
   // the same shape filled unclipped, and a partly redrawn shape would show it.
@@ -599,6 +606,38 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
 
 long CairoRenderer::rasterBudget() const {
   return std::max(kRasterBudget, kRasterScreens * targetW_ * targetH_);
+}
+
+bool CairoRenderer::fillBoxes(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
+                              const cairo_matrix_t& dm, const rt::ColorTransform& ct) {
+  if (dm.xy != 0 || dm.yx != 0) return false;
+  struct Box {
+    double x0, y0, x1, y1;
+    rt::Color color;
+  };
+  Box boxes[8];
+  size_t n = 0;
+  for (const auto& p : paths) {
+    if (p.cmds.empty() || !p.fill) continue;
+    auto r = rectangleOf(p);
+    rt::Color col = rt::Color::rgb(p.fill->color, 1).transformed(ct);
+    if (!r || n == std::size(boxes) || col.a < 1) return false;
+    double xa = dm.xx * r->x + dm.x0, xb = dm.xx * r->right() + dm.x0;
+    double ya = dm.yy * r->y + dm.y0, yb = dm.yy * r->bottom() + dm.y0;
+    Box b{std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb), col};
+    for (double v : {b.x0, b.y0, b.x1, b.y1})
+      if (!(std::abs(v) <= kMaxCoord) || v != std::floor(v)) return false;
+    boxes[n++] = b;
+  }
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  for (size_t i = 0; i < n; ++i) {
+    setColor(c, boxes[i].color);
+    cairo_rectangle(c, boxes[i].x0, boxes[i].y0, boxes[i].x1 - boxes[i].x0, boxes[i].y1 - boxes[i].y0);
+    cairo_fill(c);
+  }
+  cairo_restore(c);
+  return true;
 }
 
 bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPath>& paths,

@@ -191,11 +191,17 @@ class CairoRenderer : public rt::Renderer {
   // What paths cover in their own space, strokes included.
   struct Extent {
     bool any = false, hairline = false;
+    bool boxes = false;  // nothing but opaque filled rectangles, no strokes
     double halfWidth = 0;
     rt::Rect local;
     uint64_t used = 0;
   };
   static Extent extentOf(const std::vector<rt::GraphicsPath>& paths);
+  // Fills opaque rectangles that lie on whole pixels under `dm` straight into `c`: no edge
+  // to smooth, so the same pixels as through a picture, through any clip. False, drawing
+  // nothing, when they do not.
+  bool fillBoxes(cairo_t* c, const std::vector<rt::GraphicsPath>& paths, const cairo_matrix_t& dm,
+                 const rt::ColorTransform& ct);
   std::optional<PixelArea> shapeArea(const Extent& x, const cairo_matrix_t& dm, double ix,
                                      double iy) const;
   // Runs `draw` (under `dm`, moved into the picture) into a cleared picture of area `a`

@@ -33,28 +33,8 @@ std::optional<rt::Rect> opaqueRect(const rt::Graphics& g) {
   std::optional<rt::Rect> best;
   for (const auto& p : g.paths()) {
     if (!p.fill || !(p.fill->alpha >= 1)) continue;
-    const auto& c = p.cmds;
-    size_t n = c.size();
-    while (n > 0 && c[n - 1].kind == rt::PathCmd::Close) --n;
-    if (n == 5 && c[4].kind == rt::PathCmd::Line && c[4].x == c[0].x && c[4].y == c[0].y) n = 4;
-    if (n != 4 || c[0].kind != rt::PathCmd::Move) continue;
-    // Four different corners, each step along one axis: the outline of a rectangle.
-    bool rect = true;
-    for (size_t i = 0; i < 4 && rect; ++i) {
-      const auto& a = c[i];
-      const auto& b = c[(i + 1) % 4];
-      rect = (i == 0 || a.kind == rt::PathCmd::Line) && std::isfinite(a.x) && std::isfinite(a.y) &&
-             ((a.x == b.x) != (a.y == b.y));
-      for (size_t k = 0; k < i && rect; ++k) rect = !(c[k].x == a.x && c[k].y == a.y);
-    }
-    if (!rect) continue;
-    double l = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), r = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
-    double t = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), b = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-    for (size_t i = 0; i < 4 && rect; ++i)
-      rect = (c[i].x == l || c[i].x == r) && (c[i].y == t || c[i].y == b);
-    rt::Rect box{l, t, r - l, b - t};
-    if (!rect || box.empty()) continue;
-    if (!best || box.width * box.height > best->width * best->height) best = box;
+    auto box = rectangleOf(p);
+    if (box && (!best || box->width * box->height > best->width * best->height)) best = box;
   }
   return best;
 }
@@ -82,6 +62,30 @@ rt::Rect coveredPixels(const rt::Rect& local, const rt::Matrix& m) {
 }
 
 }  // namespace
+
+std::optional<rt::Rect> rectangleOf(const rt::GraphicsPath& p) {
+  const auto& c = p.cmds;
+  size_t n = c.size();
+  while (n > 0 && c[n - 1].kind == rt::PathCmd::Close) --n;
+  if (n == 5 && c[4].kind == rt::PathCmd::Line && c[4].x == c[0].x && c[4].y == c[0].y) n = 4;
+  if (n != 4 || c[0].kind != rt::PathCmd::Move) return std::nullopt;
+  // Four different corners, each step along one axis: the outline of a rectangle.
+  for (size_t i = 0; i < 4; ++i) {
+    const auto& a = c[i];
+    const auto& b = c[(i + 1) % 4];
+    if ((i > 0 && a.kind != rt::PathCmd::Line) || !std::isfinite(a.x) || !std::isfinite(a.y) ||
+        (a.x == b.x) == (a.y == b.y))
+      return std::nullopt;
+    for (size_t k = 0; k < i; ++k)
+      if (c[k].x == a.x && c[k].y == a.y) return std::nullopt;
+  }
+  double l = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), r = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+  double t = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), b = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+  for (size_t i = 0; i < 4; ++i)
+    if ((c[i].x != l && c[i].x != r) || (c[i].y != t && c[i].y != b)) return std::nullopt;
+  if (!(r > l) || !(b > t)) return std::nullopt;
+  return rt::Rect{l, t, r - l, b - t};
+}
 
 rt::Rect ownDrawnBounds(const rt::DisplayObject& obj, const rt::Matrix& m) {
   rt::Rect local;

@@ -117,6 +117,9 @@ class DamageTracker {
   std::vector<Kept> kept_;
 };
 
+// The rectangle a path outlines, if it is one: four different corners joined along the axes.
+std::optional<rt::Rect> rectangleOf(const rt::GraphicsPath& p);
+
 // The target-pixel area an object's own drawing covers under `m` (children not included),
 // rounded out to whole pixels with a pixel of margin; empty when it draws nothing. Text gets
 // room to spill out of its box.

@@ -92,6 +92,58 @@ INSTANTIATE_TEST_SUITE_P(
              1.35}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// Opaque rectangles on whole pixels are filled straight into the target, not through a
+// picture: they must come out as the same pixels as a picture of them does (a drawing with
+// an invisible extra path goes through one), tinted, flipped, in a scaled frame, over
+// what is below.
+TEST(PartialRedraw, BoxesOnWholePixelsMatchTheirPictures) {
+  struct Box {
+    double x, y, w, h, sx, sy;
+    uint32_t color;
+    rt::ColorTransform tint;
+  };
+  const Box boxes[] = {{10, 10, 60, 40, 1, 1, 0x3366CC, {}},
+                       {50, 30, 80, 20, 1, 1, 0xCC3300, {0.5, 1, 1, 1, 40, 0, 0, 0}},
+                       {200, 90, 40, 30, -1, 2, 0x22AA44, {}},
+                       {120, 120, 70, 50, 1, 1, 0xFFEE00, {1, 1, 1, 2, 0, 0, 0, 0}}};
+  auto scene = [&](bool throughPictures) {
+    auto stage = std::make_shared<rt::Stage>(300, 200);
+    auto under = std::make_shared<rt::Shape>(disc());
+    under->setPosition(100, 80);
+    stage->addChild(under);
+    for (const auto& b : boxes) {
+      auto s = std::make_shared<rt::Shape>();
+      s->graphics().beginFill(b.color);
+      s->graphics().drawRect(0, 0, b.w, b.h);
+      if (throughPictures) {
+        s->graphics().beginFill(0, 0);
+        s->graphics().drawRect(0, 0, 1, 1);
+      }
+      s->setPosition(b.x, b.y);
+      s->setScaleX(b.sx);
+      s->setScaleY(b.sy);
+      s->setColorTransform(b.tint);
+      stage->addChild(s);
+    }
+    return stage;
+  };
+  auto straight = scene(false), pictured = scene(true);
+  for (double scale : {1.0, 2.0}) {
+    int w = static_cast<int>(300 * scale), h = static_cast<int>(200 * scale);
+    cairo_surface_t* a = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* b = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+    ASSERT_TRUE(a && b);
+    rt::Matrix base{scale, 0, 0, scale, 0, 0};
+    renderToSurface(*straight, a, base, 0xFFFFFF);
+    renderToSurface(*pictured, b, base, 0xFFFFFF);
+    auto d = comparePictures(a, b);
+    EXPECT_FALSE(d) << "at " << scale << ": " << d->pixels << " pixels up to " << d->maxDelta
+                    << " apart in " << d->area.x << "," << d->area.y;
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+  }
+}
+
 // What the check reports when the window's picture kept something wrongly: the box around
 // the wrong pixels, how many, how far off.
 TEST(RedrawCheck, ReportsWhereThePicturesDiffer) {
