@@ -319,9 +319,10 @@ bool CairoRenderer::missesClip(const rt::Rect& r) const {
 // follows along its list.
 void CairoRenderer::drawDamaged(const rt::DisplayObject& o, const rt::Matrix& parentM,
                                 const rt::ColorTransform& parentCT, size_t& node) {
-  if (!o.visible()) return;
   size_t self = node;
+  // Only what is visible is in the list: a match needs no look at the object itself.
   bool tracked = self < damage_.nodes() && damage_.nodeObject(self) == &o;
+  if (!tracked && !o.visible()) return;
   bool hidden = false;
   if (tracked) {
     node = damage_.nodeEnd(self);  // past this subtree, however much of it is drawn

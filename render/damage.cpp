@@ -363,7 +363,8 @@ rt::Rect DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
     context = mix(mix(context, reinterpret_cast<uintptr_t>(&obj)), obj.revision());
   }
   const Node* old = previous(obj);
-  Node n;
+  uint32_t idx = static_cast<uint32_t>(nodes_.size());
+  Node& n = nodes_.emplace_back();  // filled in place; children may move it later
   n.obj = &obj;
   n.revision = obj.revision();
   n.oldOrder = old ? static_cast<uint32_t>(old - prev_.data()) : kNew;
@@ -390,7 +391,6 @@ rt::Rect DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
     n.bounds = ownDrawnBounds(obj, om);
     if (!n.bounds.empty()) n.bounds = grow(n.bounds, reachX, reachY);
   }
-  uint32_t idx = static_cast<uint32_t>(nodes_.size());
   if (!old) {
     damage(n.bounds, idx, kNew);
   } else if (!same || old->drawing != n.drawing || !(old->matrix == om) ||
@@ -401,7 +401,6 @@ rt::Rect DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
     n.stable = true;
   }
   // An opaque rectangle big enough to hide much: what is drawn before it there never shows.
-  n.plain = plain;
   if (same && n.stable) {
     n.cover = old->cover;
   } else if (plain && n.drawing != 0 && om.b == 0 && om.c == 0 && oct.alphaMultiplier >= 1 &&
@@ -411,7 +410,6 @@ rt::Rect DamageTracker::visit(const rt::DisplayObject& obj, const rt::Matrix& m,
     if (auto local = g ? opaqueRect(*g) : std::nullopt) n.cover = coveredPixels(*local, om);
   }
   if (!n.cover.empty()) covers_.push_back({n.cover, idx, false});
-  nodes_.push_back(n);
   rt::Rect subtree = n.bounds;
   if (n.kind == Node::Container) {
     for (const auto& kid : static_cast<const rt::Container&>(obj).children())

@@ -67,7 +67,6 @@ class DamageTracker {
     enum Kind : uint8_t { Unknown, Plain, Container, Shape } kind = Unknown;
     bool matched = false;  // in the previous frame's list: seen again this frame
     bool stable = false;   // drawn as last frame, at the same place in the order
-    bool plain = false;    // no filter or added alpha on the way down to it
     rt::Rect cover;        // target pixels its drawing surely makes opaque
   };
   // Opaque rectangles of this frame, in drawing order.
