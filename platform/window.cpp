@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <cairo.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +26,17 @@ namespace platform {
 namespace {
 
 constexpr uint32_t kStageBackground = 0xFFFFFF;
+
+// Every ten seconds the heap's free pages go back to the system: a scene's pictures are
+// dropped some seconds after it is left, and glibc keeps what they held otherwise (in a
+// lesson after the map, 15 MB of a 120 MB window).
+constexpr uint64_t kTrimFrames = 10 * rt::kFrameRate;
+
+void trimHeap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 // How the picture reaches the display: the window's own surface (no GL stack, only the
 // changed rectangles sent), or SDL's renderer (a texture drawn and presented whole).
@@ -108,6 +122,7 @@ class Window {
       if (rt.frames() != frames) {
         draw(rt, false);
         updateCursor(rt, router);
+        if (rt.frames() % kTrimFrames == 0) trimHeap();
       }
 
       SDL_Event e;
