@@ -646,7 +646,10 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   const PixelArea& a = e.key.area;
   long w = a.x1 - a.x0, h = a.y1 - a.y0;
   if (w <= 0 || h <= 0) return false;
-  if (trial ? trialPixels_ + w * h > std::max(kTrialPixels, static_cast<long>(targetW_) * targetH_)
+  // A big picture on trial costs more than it may save: its memory is fresh every time
+  // (mapped, faulted in), where the shared scratch picture is warm.
+  if (trial ? w * h > kTrialMaxPixels ||
+                  trialPixels_ + w * h > std::max(kTrialPixels, static_cast<long>(targetW_) * targetH_)
             : rasterPixels_ + w * h > rasterBudget())
     return false;
   cairo_surface_t* s = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));

@@ -239,6 +239,7 @@ class CairoRenderer : public rt::Renderer {
   long trialPixels_ = 0;
   static constexpr uint64_t kTrialFrames = 6;
   static constexpr long kTrialPixels = 1l << 19;
+  static constexpr long kTrialMaxPixels = 1l << 16;  // one picture on trial
   void* pictureMemory_ = nullptr;  // pixels of paintThroughScratch's picture
   size_t pictureBytes_ = 0;
   uint64_t frame_ = 0;
