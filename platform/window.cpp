@@ -238,9 +238,17 @@ class Window {
 
   void presentSurface(bool whole) {
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
-    // A surface of another size than laid out: the resize event that follows lays it out.
-    if (!ws || ws->w != outW_ || ws->h != outH_) return;
-    if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return;
+    if (!ws) {
+      if (!warned_) rt::logWarn(std::string("no window surface to draw into: ") + SDL_GetError());
+      warned_ = true;
+      return;
+    }
+    // A surface of another size than laid out waits for the resize event that follows; what
+    // changed meanwhile goes with the whole picture then.
+    if (ws->w != outW_ || ws->h != outH_ || (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0)) {
+      fullUpload_ = true;
+      return;
+    }
     if (fullUpload_) {
       SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));  // the bars
       whole = true;
@@ -255,12 +263,9 @@ class Window {
     int failed = whole ? SDL_UpdateWindowSurface(window_)
                        : SDL_UpdateWindowSurfaceRects(window_, changed_.data(),
                                                       static_cast<int>(changed_.size()));
-    if (failed != 0) {
-      if (!warned_) rt::logWarn(std::string("cannot show the picture: ") + SDL_GetError());
-      warned_ = true;
-      return;  // copied all over again at the next layout
-    }
-    fullUpload_ = false;
+    if (failed != 0 && !warned_) rt::logWarn(std::string("cannot show the picture: ") + SDL_GetError());
+    warned_ = warned_ || failed != 0;
+    fullUpload_ = failed != 0;  // what did not reach the display goes again whole
   }
 
   void presentRenderer() {
