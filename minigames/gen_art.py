@@ -378,7 +378,7 @@ def title_art(art, key, th):
                                                         (40, {"scaleX": 0.8, "scaleY": 0.8, "rotation": 0})))]], frames=40)
     art.symbol(code + "_TitleJump", [[inst(code + "_MovieMonkey", None, 0, 0,
                                            keys=keys((1, {"y": 0}), (15, {"y": -90}), (30, {"y": 0}), (45, {"y": 0})))]], frames=45)
-    return [inst(code + "_TitleTwinkle", None, x, y, **TRANSPARENT) for x, y in ((170, 330), (300, 250), (730, 250), (860, 330))] + [
+    return [inst(code + "_TitleTwinkle", None, x, y, **TRANSPARENT) for x, y in ((170, 330), (380, 348), (644, 348), (860, 330))] + [
         inst(code + "_MovieShadow", None, 512, 650, **TRANSPARENT),
         inst(code + "_TitleJump", None, 512, 560, **TRANSPARENT)]
 
