@@ -442,10 +442,15 @@ std::optional<CairoRenderer::PixelArea> CairoRenderer::pixelArea(rt::Rect dev, d
   // changed).
   double rx = margin + (layers_.empty() ? 0 : layers_.back().reachX);
   double ry = margin + (layers_.empty() ? 0 : layers_.back().reachY);
-  double x0 = std::max(std::floor(dev.x) - margin, -ox - rx);
-  double y0 = std::max(std::floor(dev.y) - margin, -oy - ry);
-  double x1 = std::min(std::ceil(dev.right()) + margin, targetW_ - ox + rx);
-  double y1 = std::min(std::ceil(dev.bottom()) + margin, targetH_ - oy + ry);
+  // The cuts lie on a grid of kCutStep pixels of the drawing's own, so that a drawing
+  // wider than the target (a river's waves) keeps one area, and one picture per sub-pixel
+  // offset, while it moves by less than a step, instead of a new area every frame.
+  auto down = [](double v) { return std::floor(v / kCutStep) * kCutStep; };
+  auto up = [](double v) { return std::ceil(v / kCutStep) * kCutStep; };
+  double x0 = std::max(std::floor(dev.x) - margin, down(-ox - rx));
+  double y0 = std::max(std::floor(dev.y) - margin, down(-oy - ry));
+  double x1 = std::min(std::ceil(dev.right()) + margin, up(targetW_ - ox + rx));
+  double y1 = std::min(std::ceil(dev.bottom()) + margin, up(targetH_ - oy + ry));
   if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1) || x1 <= x0 || y1 <= y0)
     return std::nullopt;
   return PixelArea{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),

@@ -89,6 +89,8 @@ class CairoRenderer : public rt::Renderer {
   // whole: most of such a frame's cost does not shrink with the area (paths built, shapes
   // drawn afresh), and the clip's many boxes made it dearer than a full redraw.
   static constexpr double kFullRedrawShare = 0.3;
+  // A shape's picture is cut on a grid of this many pixels outside the target.
+  static constexpr double kCutStep = 128;
   void setExactPlacement(bool on) { exactPlacement_ = on; }
   // Skips drawing what an opaque rectangle drawn later covers (a module's background over
   // the map below it); on by default. Off, every object is drawn, as plain cairo would.

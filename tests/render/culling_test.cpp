@@ -272,6 +272,30 @@ TEST(MovingShapes, AreCopiedFromPicturesOnceTheirPlacementsRecur) {
   cairo_surface_destroy(target);
 }
 
+// A drawing wider than the target (a river's waves) that moves along: its pictures are cut
+// near the target on a coarse grid of its own, so it meets areas it has pictures for
+// instead of a new one each frame, and the window still shows what a full redraw shows.
+TEST(MovingShapes, WiderThanTheTargetAreCopiedAsTheyMove) {
+  auto stage = std::make_shared<rt::Stage>(400, 300);
+  auto waves = std::make_shared<rt::Shape>();
+  waves->graphics().lineStyle(6, 0x2266CC, 0.85);
+  waves->graphics().moveTo(0, 0);
+  for (int i = 0; i < 24; ++i) waves->graphics().curveTo(i * 40 + 20, i % 2 ? 12 : -12, i * 40 + 40, 0);
+  stage->addChild(blob(200, 100, 30, 0x33AA33));
+  stage->addChild(waves);
+  RedrawCheck check(400, 300, {});
+  int filled = 0;
+  for (int i = 0; i < 200; ++i) {
+    waves->setPosition(-i * 1.3, 250 + (i % 3) * 0.25);  // never the same place twice
+    check.draw(*stage);
+    auto d = check.compare(*stage);
+    ASSERT_FALSE(d) << "frame " << i << ": " << d->pixels << " pixels up to " << d->maxDelta
+                    << " apart";
+    if (i >= 100) filled += check.renderer().lastFilled() > 0;
+  }
+  EXPECT_LE(filled, 10) << "frames of the second half whose waves were filled afresh";
+}
+
 // Placing shapes on a grid of a fraction of a pixel moves their edges by at most half a
 // step: an edge pixel's coverage changes by at most that much.
 TEST(MovingShapes, PlacementOnTheGridLooksTheSameAsExact) {
