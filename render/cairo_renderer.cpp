@@ -442,15 +442,20 @@ std::optional<CairoRenderer::PixelArea> CairoRenderer::pixelArea(rt::Rect dev, d
   // changed).
   double rx = margin + (layers_.empty() ? 0 : layers_.back().reachX);
   double ry = margin + (layers_.empty() ? 0 : layers_.back().reachY);
-  // The cuts lie on a grid of kCutStep pixels of the drawing's own, so that a drawing
-  // wider than the target (a river's waves) keeps one area, and one picture per sub-pixel
-  // offset, while it moves by less than a step, instead of a new area every frame.
+  double x0 = std::floor(dev.x) - margin, y0 = std::floor(dev.y) - margin;
+  double x1 = std::ceil(dev.right()) + margin, y1 = std::ceil(dev.bottom()) + margin;
+  double cx0 = std::max(x0, -ox - rx), cy0 = std::max(y0, -oy - ry);
+  double cx1 = std::min(x1, targetW_ - ox + rx), cy1 = std::min(y1, targetH_ - oy + ry);
+  // A small picture is cut on a grid of kCutStep pixels of the drawing's own, so that a
+  // drawing wider than the target (a river's waves) keeps one area, and one picture per
+  // sub-pixel offset, while it moves less than a step, not a new area every frame. A big
+  // one is cut close: its pixels cost more than the misses.
   auto down = [](double v) { return std::floor(v / kCutStep) * kCutStep; };
   auto up = [](double v) { return std::ceil(v / kCutStep) * kCutStep; };
-  double x0 = std::max(std::floor(dev.x) - margin, down(-ox - rx));
-  double y0 = std::max(std::floor(dev.y) - margin, down(-oy - ry));
-  double x1 = std::min(std::ceil(dev.right()) + margin, up(targetW_ - ox + rx));
-  double y1 = std::min(std::ceil(dev.bottom()) + margin, up(targetH_ - oy + ry));
+  double gx0 = std::max(x0, down(-ox - rx)), gy0 = std::max(y0, down(-oy - ry));
+  double gx1 = std::min(x1, up(targetW_ - ox + rx)), gy1 = std::min(y1, up(targetH_ - oy + ry));
+  if ((gx1 - gx0) * (gy1 - gy0) <= kTrialMaxPixels) x0 = gx0, y0 = gy0, x1 = gx1, y1 = gy1;
+  else x0 = cx0, y0 = cy0, x1 = cx1, y1 = cy1;
   if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1) || x1 <= x0 || y1 <= y0)
     return std::nullopt;
   return PixelArea{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
