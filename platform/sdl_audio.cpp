@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "runtime/log.hpp"
@@ -57,6 +58,15 @@ std::shared_ptr<SdlMixer> SdlMixer::create() {
   }
   Mix_ChannelFinished(&SdlMixer::onChannelFinished);
   gShared = m;
+  // For measuring: another budget in whole MB.
+  if (const char* mb = std::getenv("TAMORELO_SOUND_BUDGET_MB")) {
+    char* end = nullptr;
+    unsigned long v = std::strtoul(mb, &end, 10);
+    if (end != mb && *end == 0 && v < 4096)
+      m->setDecodeBudget(static_cast<size_t>(v) << 20, kShortSound);
+    else
+      rt::logWarn(std::string("TAMORELO_SOUND_BUDGET_MB=") + mb + " is not a size in MB; ignored");
+  }
   const char* driver = SDL_GetCurrentAudioDriver();
   rt::logDebug("audio: " + std::to_string(m->rate_) + " Hz, " + std::to_string(channels) +
                " channels, driver " + (driver ? driver : "?"));
@@ -120,13 +130,33 @@ void SdlMixer::sweepCache() {
   for (auto it = cache_.begin(); it != cache_.end();) {
     bool used = std::any_of(voices_.begin(), voices_.end(),
                             [&](const auto& kv) { return kv.second.soundId == it->first; });
-    if (!used && it->second.data.expired()) {
-      if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
-      it = cache_.erase(it);
-    } else {
+    if (!used && it->second.data.expired())
+      dropDecoded(it++);
+    else
       ++it;
-    }
   }
+}
+
+void SdlMixer::dropDecoded(std::map<uint64_t, Decoded>::iterator it) {
+  if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
+  budget_.forget(it->first);
+  cache_.erase(it);
+}
+
+void SdlMixer::trimCache() {
+  auto playing = [this](uint64_t id) {
+    return std::any_of(voices_.begin(), voices_.end(),
+                       [&](const auto& kv) { return kv.second.soundId == id; });
+  };
+  for (uint64_t id : budget_.over(playing)) {
+    auto it = cache_.find(id);
+    if (it != cache_.end()) dropDecoded(it);
+  }
+}
+
+void SdlMixer::setDecodeBudget(size_t bytes, size_t shortBytes) {
+  budget_.setLimits(bytes, shortBytes);
+  trimCache();
 }
 
 int SdlMixer::freeChannel() {
@@ -171,6 +201,7 @@ rt::VoiceId SdlMixer::start(const std::shared_ptr<const rt::SoundData>& d, doubl
   Decoded* dec = decoded(d);
   if (!dec || !dec->chunk) return -1;
   Mix_Chunk* chunk = dec->chunk;
+  budget_.touch(d->id, chunk->alen);
   if (!std::isfinite(startMs) || startMs < 0) startMs = 0;
   startMs = std::min(startMs, dec->lengthMs);
 
@@ -191,8 +222,11 @@ rt::VoiceId SdlMixer::start(const std::shared_ptr<const rt::SoundData>& d, doubl
     // Nothing left to play: it ends at once.
     v.startTicks = SDL_GetTicks64();
     voices_.emplace(id, v);
-    std::lock_guard<std::mutex> l(mutex_);
-    finished_.push_back(id);
+    {
+      std::lock_guard<std::mutex> l(mutex_);
+      finished_.push_back(id);
+    }
+    trimCache();
     return id;
   }
   v.view = Mix_QuickLoad_RAW(chunk->abuf + offFrames * fb, (totalFrames - offFrames) * fb);
@@ -224,6 +258,7 @@ rt::VoiceId SdlMixer::start(const std::shared_ptr<const rt::SoundData>& d, doubl
     return -1;
   }
   voices_.emplace(id, v);
+  trimCache();  // after the voice is held, so its own samples are kept
   return id;
 }
 

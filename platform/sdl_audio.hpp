@@ -1,7 +1,9 @@
 #pragma once
-// Real sound output on SDL_mixer. Each sound is decoded once from memory and cached; a
-// voice plays a view of the decoded samples that begins at its start offset, so every loop
-// goes back to that offset. End notices come from the audio thread and are handed to the
+// Real sound output on SDL_mixer. Each sound is decoded from memory when first played and
+// kept decoded within a byte budget (DecodeBudget: long sounds not playing go first, least
+// recently played first); one let go is decoded again when next played. A voice plays a
+// view of the decoded samples that begins at its start offset, so every loop goes back to
+// that offset. End notices come from the audio thread and are handed to the
 // main loop through takeFinished().
 #include <cstdint>
 #include <map>
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/decode_budget.hpp"
 #include "runtime/sound.hpp"
 
 struct Mix_Chunk;
@@ -39,6 +42,14 @@ class SdlMixer : public rt::Mixer {
   int channelOf(rt::VoiceId v) const;   // -1 when the voice is not playing
   int deviceVolume(rt::VoiceId v) const;  // the channel's SDL_mixer volume, 0..128, or -1
   size_t cachedSounds() const { return cache_.size(); }
+  size_t decodedBytes() const { return budget_.bytes(); }
+  // Decoded samples kept of sounds not playing; a sound of at most `shortBytes` decoded is
+  // an effect, let go only after the longer ones.
+  void setDecodeBudget(size_t bytes, size_t shortBytes);
+
+  // 6 MB: about 35 s of 44.1 kHz stereo, the lesson's recent lines and all its effects.
+  static constexpr size_t kDecodeBudget = size_t{6} << 20;
+  static constexpr size_t kShortSound = size_t{512} << 10;  // about 3 s
 
  private:
   struct Private {};
@@ -65,6 +76,8 @@ class SdlMixer : public rt::Mixer {
 
   Decoded* decoded(const std::shared_ptr<const rt::SoundData>& d);
   void sweepCache();
+  void trimCache();
+  void dropDecoded(std::map<uint64_t, Decoded>::iterator it);
   int freeChannel();
   void applyVolume(const Voice& v) const;
   void release(Voice& v);
@@ -74,6 +87,7 @@ class SdlMixer : public rt::Mixer {
   int frameBytes_ = 4;
   double master_ = 1;
   std::map<uint64_t, Decoded> cache_;
+  DecodeBudget budget_{kDecodeBudget, kShortSound};
   std::map<rt::VoiceId, Voice> voices_;
   rt::VoiceId next_ = 1;
 

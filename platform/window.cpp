@@ -31,6 +31,21 @@ constexpr uint32_t kStageBackground = 0xFFFFFF;
 // dropped some seconds after it is left, and glibc keeps what they held otherwise (in a
 // lesson after the map, 15 MB of a 120 MB window).
 constexpr uint64_t kTrimFrames = 10 * rt::kFrameRate;
+constexpr uint64_t kCursorRecheckFrames = rt::kFrameRate / 2;
+
+// What decides where input goes, apart from what is drawn: which objects take input and
+// show the hand, over the shown tree. Hidden objects take none; showing one is damage.
+uint64_t inputState(const rt::DisplayObject& o, uint64_t h) {
+  if (!o.visible()) return h;
+  uint64_t bits = (o.mouseEnabled() ? 1u : 0u) | (o.buttonMode() ? 2u : 0u);
+  const auto* c = o.isContainer() ? static_cast<const rt::Container*>(&o) : nullptr;
+  if (c && c->mouseChildren()) bits |= 4u;
+  h = (h ^ (reinterpret_cast<uintptr_t>(&o) * 8 + bits)) * 0x100000001b3ull;
+  if (c)
+    for (const auto& kid : c->children())
+      if (kid) h = inputState(*kid, h);
+  return h;
+}
 
 void trimHeap() {
 #if defined(__GLIBC__)
@@ -121,7 +136,7 @@ class Window {
       if (services.quitRequested()) break;
       if (rt.frames() != frames) {
         draw(rt, false);
-        updateCursor(rt, router);
+        updateCursor(rt, router, false);
         if (rt.frames() % kTrimFrames == 0) trimHeap();
       }
 
@@ -135,7 +150,7 @@ class Window {
         } else if (r.redraw || r.present) {
           draw(rt, r.present);
         }
-        if (r.cursor) updateCursor(rt, router);
+        if (r.cursor) updateCursor(rt, router, true);
         if (r.minimize) SDL_MinimizeWindow(window_);
         if (r.fullscreen) toggleFullscreen(rt, router);
         // Quitting ends the loop after the event that asked for it.
@@ -205,6 +220,7 @@ class Window {
       if (!texture_) rt::logWarn(std::string("cannot make the stage texture: ") + SDL_GetError());
     }
     fullUpload_ = true;
+    cursorStale_ = true;
   }
 
   // Draws what changed since the last frame and sends only that to the display; `present`
@@ -216,6 +232,7 @@ class Window {
     rt::Matrix base{box_.scale, 0, 0, box_.scale, 0, 0};
     renderer2d_->renderFrame(rt.stage(), base, kStageBackground);
     const auto& rects = renderer2d_->lastRedrawn();
+    cursorDamage_.insert(cursorDamage_.end(), rects.begin(), rects.end());
     if (rects.empty() && !present && !fullUpload_) return;
     cairo_surface_flush(surface_);
     changed_.clear();
@@ -281,8 +298,25 @@ class Window {
     SDL_RenderPresent(renderer_);
   }
 
-  void updateCursor(rt::Runtime& rt, const SdlEventRouter& router) {
+  // The exact hit test is the dear part, so it runs only when its answer may differ: the
+  // pointer moved, the picture changed under it (every change of what is drawn, where, or
+  // whether it shows is damage), or what takes input changed anywhere (which shows nowhere).
+  // A change none of these see is still caught within kCursorRecheckFrames.
+  void updateCursor(rt::Runtime& rt, const SdlEventRouter& router, bool moved) {
     auto p = router.pointer();
+    bool due = moved || cursorStale_ || ++framesSinceHitTest_ >= kCursorRecheckFrames;
+    if (p) {
+      uint64_t input = inputState(rt.stage(), 0);
+      due = due || input != inputState_;
+      inputState_ = input;
+      double px = p->x * box_.scale, py = p->y * box_.scale;
+      for (const rt::Rect& r : cursorDamage_)
+        due = due || (px >= r.x - 1 && px <= r.right() + 1 && py >= r.y - 1 && py <= r.bottom() + 1);
+    }
+    cursorDamage_.clear();
+    if (!due) return;
+    cursorStale_ = false;
+    framesSinceHitTest_ = 0;
     bool hand = p && rt.stage().handCursorAt(p->x, p->y);
     if (hand == hand_) return;
     hand_ = hand;
@@ -304,6 +338,10 @@ class Window {
   bool fullUpload_ = true;
   bool warned_ = false;
   bool hand_ = false;
+  std::vector<rt::Rect> cursorDamage_;  // drawn since the cursor was last looked at
+  bool cursorStale_ = true;
+  uint64_t inputState_ = 0;
+  uint64_t framesSinceHitTest_ = 0;
 };
 
 struct SdlSession {

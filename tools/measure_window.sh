@@ -14,6 +14,8 @@
 #                                            host the window tests use, in a build with tests)
 #   story=click=220:670                      click there once settled (level 1: the story),
 #                                            settle again, then sample
+#   l4=reach=4,click=X:Y                     levels 1 to 4 open (written into the fresh data
+#                                            folder by a headless run first), then click
 #
 # usage: tools/measure_window.sh [-s SECONDS=60] [-w SETTLE=14] [-b BINARY=build/app/tamorelo]
 #                                [-o WORK=build/measure_window] CASE...
@@ -57,10 +59,20 @@ for spec in "$@"; do
   mkdir -p "$work/$name/data"
   # Level 1 open, as on a first start; a fresh data folder so no run depends on another.
   IFS=, read -r -a items <<<"$envs"
-  envlist=() clicks=()
+  envlist=() clicks=() reach=""
   for item in ${items[@]+"${items[@]}"}; do
-    case $item in click=*) clicks+=("${item#click=}") ;; *) envlist+=("$item") ;; esac
+    case $item in
+      click=*) clicks+=("${item#click=}") ;;
+      reach=*) reach=${item#reach=} ;;
+      *) envlist+=("$item") ;;
+    esac
   done
+  if [ -n "${reach:-}" ]; then
+    printf 'store tamoreloT826SC TextPass %s\n' "$reach" >"$work/$name/reach.play"
+    "$bin" --headless --play "$work/$name/reach.play" --data-dir "$work/$name/data" \
+      >"$work/$name/reach.log" 2>&1 || { echo "measure_window: $name could not open level $reach"; exit 1; }
+    reach=""
+  fi
   env ${envlist[@]+"${envlist[@]}"} "$bin" --window 1280x800 --data-dir "$work/$name/data" \
     --seed 1 >"$work/$name/app.log" 2>&1 &
   app_pid=$!

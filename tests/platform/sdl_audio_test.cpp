@@ -203,6 +203,31 @@ TEST_F(SdlMixerTest, DecodedSamplesAreDroppedWithTheirSound) {
   EXPECT_GE(waitFor({v}), 0);
 }
 
+TEST_F(SdlMixerTest, SoundsBeyondTheBudgetAreDecodedAgainWhenPlayed) {
+  auto a = fixture("tone_250ms.wav");
+  auto b = fixture("tone_1s.ogg");
+  // Room for about one of them; both are long sounds here.
+  mixer_->setDecodeBudget(200 << 10, 0);
+  VoiceId va = mixer_->start(a, 0, 0, 1);
+  VoiceId vb = mixer_->start(b, 900, 0, 1);
+  // Over the budget, but both play: neither is let go.
+  EXPECT_EQ(mixer_->cachedSounds(), 2u);
+  EXPECT_GE(waitFor({va, vb}), 0);
+  // The next start lets go of the least recently played that is not playing.
+  VoiceId again = mixer_->start(b, 950, 0, 1);
+  EXPECT_EQ(mixer_->cachedSounds(), 1u);
+  EXPECT_LE(mixer_->decodedBytes(), size_t{200} << 10);
+  EXPECT_GE(waitFor({again}), 0);
+  // The dropped one decodes again and still plays from its offset and loops.
+  VoiceId looped = mixer_->start(a, 200, 2, 1);
+  ASSERT_GE(looped, 0);
+  EXPECT_GE(mixer_->channelOf(looped), 0);
+  EXPECT_NEAR(mixer_->position(looped), 200, 40);
+  double ms = waitFor({looped});
+  EXPECT_GE(ms, 100);  // three passes of the last 50 ms
+  EXPECT_EQ(mixer_->cachedSounds(), 1u);
+}
+
 TEST_F(SdlMixerTest, OneMixerDrivesTheDevice) {
   EXPECT_EQ(SdlMixer::create(), mixer_);
   LogCapture log;
