@@ -57,6 +57,7 @@ std::shared_ptr<SdlMixer> SdlMixer::create() {
     gInstance = m.get();
   }
   Mix_ChannelFinished(&SdlMixer::onChannelFinished);
+  Mix_HookMusicFinished(&SdlMixer::onMusicFinished);
   gShared = m;
   // For measuring: another budget in whole MB.
   if (const char* mb = std::getenv("TAMORELO_SOUND_BUDGET_MB")) {
@@ -75,11 +76,13 @@ std::shared_ptr<SdlMixer> SdlMixer::create() {
 
 SdlMixer::~SdlMixer() {
   Mix_ChannelFinished(nullptr);
+  Mix_HookMusicFinished(nullptr);
   {
     std::lock_guard<std::mutex> g(gMutex);
     if (gInstance == this) gInstance = nullptr;
   }
   Mix_HaltChannel(-1);
+  Mix_HaltMusic();
   for (auto& [id, v] : voices_) release(v);
   voices_.clear();
   for (auto& [id, d] : cache_)
@@ -101,6 +104,17 @@ void SdlMixer::onChannelFinished(int channel) {
   if (v < 0) return;  // stopped by us: no completion
   m->channelVoice_[static_cast<size_t>(channel)] = -1;
   m->finished_.push_back(v);
+}
+
+// The same for the stream; a halt we asked for finds no voice.
+void SdlMixer::onMusicFinished() {
+  std::lock_guard<std::mutex> g(gMutex);
+  SdlMixer* m = gInstance;
+  if (!m) return;
+  std::lock_guard<std::mutex> l(m->mutex_);
+  if (m->musicVoice_ < 0) return;
+  m->finished_.push_back(m->musicVoice_);
+  m->musicVoice_ = -1;
 }
 
 SdlMixer::Decoded* SdlMixer::decoded(const std::shared_ptr<const rt::SoundData>& d) {
@@ -183,14 +197,20 @@ int SdlMixer::freeChannel() {
 }
 
 void SdlMixer::applyVolume(const Voice& v) const {
-  if (v.channel < 0) return;
   double level = std::clamp(v.volume * master_, 0.0, 1.0);
-  Mix_Volume(v.channel, static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
+  int device = static_cast<int>(std::lround(level * MIX_MAX_VOLUME));
+  if (v.music)
+    Mix_VolumeMusic(device);
+  else if (v.channel >= 0)
+    Mix_Volume(v.channel, device);
 }
 
 void SdlMixer::release(Voice& v) {
   if (v.view) Mix_FreeChunk(v.view);  // frees the view only; the samples stay cached
   v.view = nullptr;
+  if (v.music) Mix_FreeMusic(v.music);  // halts it if it still plays
+  v.music = nullptr;
+  v.held.reset();
   v.channel = -1;
 }
 
@@ -198,6 +218,7 @@ rt::VoiceId SdlMixer::start(const std::shared_ptr<const rt::SoundData>& d, doubl
                             int loops, double volume) {
   if (!d || !d->valid) return -1;
   sweepCache();
+  if (rt::VoiceId s = startStreamed(d, startMs, loops, volume); s >= 0) return s;
   Decoded* dec = decoded(d);
   if (!dec || !dec->chunk) return -1;
   Mix_Chunk* chunk = dec->chunk;
@@ -262,6 +283,48 @@ rt::VoiceId SdlMixer::start(const std::shared_ptr<const rt::SoundData>& d, doubl
   return id;
 }
 
+rt::VoiceId SdlMixer::startStreamed(const std::shared_ptr<const rt::SoundData>& d,
+                                    double startMs, int loops, double volume) {
+  if (!(d->durationMs >= streamFromMs_) || !d->bytes || d->size == 0 ||
+      d->size > static_cast<size_t>(INT_MAX))
+    return -1;
+  if (!std::isfinite(startMs) || startMs < 0) startMs = 0;
+  // The stream's loops go back to the beginning, not to an offset.
+  if (loops > 0 && startMs > 0) return -1;
+  if (startMs >= d->durationMs) return -1;  // ends at once: the decoded way reports that
+  for (const auto& [vid, v] : voices_)
+    if (v.music) return -1;  // the one stream is taken
+  SDL_RWops* rw = SDL_RWFromConstMem(d->bytes, static_cast<int>(d->size));
+  Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+  if (!music) return -1;  // decoded whole instead
+  Voice v;
+  v.soundId = d->id;
+  v.music = music;
+  v.held = d;
+  v.loops = std::max(loops, 0);
+  v.volume = std::clamp(std::isfinite(volume) ? volume : 1.0, 0.0, 1.0);
+  v.lengthMs = d->durationMs;
+  v.offsetMs = startMs;
+  rt::VoiceId id = next_++;
+  {
+    std::lock_guard<std::mutex> l(mutex_);
+    musicVoice_ = id;
+  }
+  applyVolume(v);
+  v.startTicks = SDL_GetTicks64();
+  // SDL_mixer counts plays, not loops back; 0 would also be one play.
+  if (Mix_FadeInMusicPos(music, v.loops + 1, 0, startMs / 1000.0) < 0) {
+    {
+      std::lock_guard<std::mutex> l(mutex_);
+      if (musicVoice_ == id) musicVoice_ = -1;
+    }
+    Mix_FreeMusic(music);
+    return -1;
+  }
+  voices_.emplace(id, std::move(v));
+  return id;
+}
+
 void SdlMixer::stop(rt::VoiceId id) {
   auto it = voices_.find(id);
   if (it == voices_.end()) return;
@@ -273,6 +336,7 @@ void SdlMixer::stop(rt::VoiceId id) {
       channelVoice_[static_cast<size_t>(v.channel)] = -1;
       halt = true;
     }
+    if (v.music && musicVoice_ == id) musicVoice_ = -1;
     // An end that came just before the stop is not reported.
     finished_.erase(std::remove(finished_.begin(), finished_.end(), id), finished_.end());
   }
@@ -331,6 +395,11 @@ std::vector<rt::VoiceId> SdlMixer::takeFinished(double) {
 int SdlMixer::channelCount() const {
   std::lock_guard<std::mutex> l(mutex_);
   return static_cast<int>(channelVoice_.size());
+}
+
+bool SdlMixer::streamed(rt::VoiceId id) const {
+  auto it = voices_.find(id);
+  return it != voices_.end() && it->second.music;
 }
 
 int SdlMixer::channelOf(rt::VoiceId id) const {

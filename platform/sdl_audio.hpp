@@ -3,7 +3,8 @@
 // kept decoded within a byte budget (DecodeBudget: long sounds not playing go first, least
 // recently played first); one let go is decoded again when next played. A voice plays a
 // view of the decoded samples that begins at its start offset, so every loop goes back to
-// that offset. End notices come from the audio thread and are handed to the
+// that offset. A long sound (narration, music) plays streamed instead, decoded as it plays,
+// when SDL_mixer's one stream is free and its loops (if any) go back to its beginning. End notices come from the audio thread and are handed to the
 // main loop through takeFinished().
 #include <cstdint>
 #include <map>
@@ -15,6 +16,7 @@
 #include "runtime/sound.hpp"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace platform {
 
@@ -46,10 +48,14 @@ class SdlMixer : public rt::Mixer {
   // Decoded samples kept of sounds not playing; a sound of at most `shortBytes` decoded is
   // an effect, let go only after the longer ones.
   void setDecodeBudget(size_t bytes, size_t shortBytes);
+  // Sounds at least this long play streamed when they can (+inf: never).
+  void setStreamFrom(double ms) { streamFromMs_ = ms; }
+  bool streamed(rt::VoiceId v) const;
 
   // 6 MB: about 35 s of 44.1 kHz stereo, the lesson's recent lines and all its effects.
   static constexpr size_t kDecodeBudget = size_t{6} << 20;
   static constexpr size_t kShortSound = size_t{512} << 10;  // about 3 s
+  static constexpr double kStreamFromMs = 20000;  // 3.5 MB decoded
 
  private:
   struct Private {};
@@ -66,6 +72,8 @@ class SdlMixer : public rt::Mixer {
   struct Voice {
     uint64_t soundId;
     Mix_Chunk* view = nullptr;  // borrows the decoded samples from the cache
+    Mix_Music* music = nullptr;  // streamed instead; reads the bytes `held` keeps
+    std::shared_ptr<const rt::SoundData> held;
     int channel = -1;
     uint64_t startTicks = 0;
     double offsetMs = 0;
@@ -81,11 +89,15 @@ class SdlMixer : public rt::Mixer {
   int freeChannel();
   void applyVolume(const Voice& v) const;
   void release(Voice& v);
+  rt::VoiceId startStreamed(const std::shared_ptr<const rt::SoundData>& d, double startMs,
+                            int loops, double volume);
   static void onChannelFinished(int channel);
+  static void onMusicFinished();
 
   int rate_ = 44100;
   int frameBytes_ = 4;
   double master_ = 1;
+  double streamFromMs_ = kStreamFromMs;
   std::map<uint64_t, Decoded> cache_;
   DecodeBudget budget_{kDecodeBudget, kShortSound};
   std::map<rt::VoiceId, Voice> voices_;
@@ -96,6 +108,7 @@ class SdlMixer : public rt::Mixer {
   mutable std::mutex mutex_;
   std::vector<rt::VoiceId> channelVoice_;  // per mixer channel: the voice it plays, or -1
   std::vector<rt::VoiceId> finished_;
+  rt::VoiceId musicVoice_ = -1;  // the voice the stream plays, or -1
 };
 
 }  // namespace platform

@@ -228,6 +228,48 @@ TEST_F(SdlMixerTest, SoundsBeyondTheBudgetAreDecodedAgainWhenPlayed) {
   EXPECT_EQ(mixer_->cachedSounds(), 1u);
 }
 
+TEST_F(SdlMixerTest, LongSoundsPlayStreamed) {
+  mixer_->setStreamFrom(200);  // the fixtures stand in for long sounds
+  auto ogg = fixture("tone_1s.ogg");
+  auto wav = fixture("tone_250ms.wav");
+  // From an offset: it starts there and ends after the rest.
+  auto t0 = Clock::now();
+  VoiceId tail = mixer_->start(ogg, 800, 0, 1);
+  ASSERT_GE(tail, 0);
+  EXPECT_TRUE(mixer_->streamed(tail));
+  EXPECT_EQ(mixer_->cachedSounds(), 0u);  // nothing decoded whole
+  EXPECT_GE(mixer_->position(tail), 800);
+  // The stream is taken: a second long sound is decoded and plays beside it.
+  VoiceId beside = mixer_->start(wav, 0, 0, 1);
+  EXPECT_FALSE(mixer_->streamed(beside));
+  EXPECT_GE(waitFor({tail, beside}), 0);
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  EXPECT_GT(ms, 150);
+  EXPECT_LT(ms, 700);
+  // Loops back to the beginning: twice through, not once or three times.
+  t0 = Clock::now();
+  VoiceId twice = mixer_->start(wav, 0, 1, 1);
+  EXPECT_TRUE(mixer_->streamed(twice));
+  EXPECT_GE(waitFor({twice}), 0);
+  ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  EXPECT_GT(ms, 420);
+  EXPECT_LT(ms, 700);
+  // Loops to an offset are decoded whole; a stopped stream never reports an end.
+  VoiceId offsetLoop = mixer_->start(ogg, 900, 1, 1);
+  EXPECT_FALSE(mixer_->streamed(offsetLoop));
+  VoiceId stopped = mixer_->start(ogg, 0, 0, 1);
+  EXPECT_TRUE(mixer_->streamed(stopped));
+  mixer_->stop(stopped);
+  EXPECT_FALSE(mixer_->streamed(stopped));
+  EXPECT_GE(waitFor({offsetLoop}), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(mixer_->takeFinished(0).empty());
+  // The stream is free again after a stop.
+  VoiceId again = mixer_->start(wav, 200, 0, 1);
+  EXPECT_TRUE(mixer_->streamed(again));
+  EXPECT_GE(waitFor({again}), 0);
+}
+
 TEST_F(SdlMixerTest, OneMixerDrivesTheDevice) {
   EXPECT_EQ(SdlMixer::create(), mixer_);
   LogCapture log;
