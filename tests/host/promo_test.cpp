@@ -51,7 +51,9 @@ Bytes png(int w, int h, uint32_t argb = 0xFF3080C0) {
 
 // A server answer: the length byte as given, then `link`, then `picture`.
 Bytes answer(uint8_t lengthByte, const std::string& link, const Bytes& picture) {
-  Bytes b{lengthByte};
+  Bytes b;
+  b.reserve(1 + link.size() + picture.size());
+  b.push_back(lengthByte);
   b.insert(b.end(), link.begin(), link.end());
   b.insert(b.end(), picture.begin(), picture.end());
   return b;

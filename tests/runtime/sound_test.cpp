@@ -234,6 +234,7 @@ const Mpeg kMpeg1L2{0xFD, 0xA4, 0x00, 576, 1152 * 1000.0 / 48000};
 const Mpeg kMpeg1L1{0xFF, 0x48, 0x00, 192, 384 * 1000.0 / 32000};
 
 void putFrames(Bytes& b, const Mpeg& m, int n) {
+  b.reserve(b.size() + static_cast<size_t>(n) * m.length);
   for (int i = 0; i < n; ++i) {
     size_t at = b.size();
     b.resize(at + m.length, 0);
