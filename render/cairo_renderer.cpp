@@ -505,6 +505,25 @@ std::optional<CairoRenderer::PixelArea> CairoRenderer::shapeArea(const Extent& x
                    iy + (layer ? layer->y : 0));
 }
 
+namespace {
+
+// A context on picture `s` whose origin is target pixel (ix + x0, iy + y0): the drawing's
+// matrix moved by that corner. Kept and scratch pictures are both drawn through it, so they
+// give the same pixels.
+cairo_t* pictureContext(cairo_surface_t* s, double ix, double iy, int x0, int y0,
+                        const cairo_matrix_t& dm) {
+  cairo_t* c = cairo_create(s);
+  cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(c, CAIRO_LINE_CAP_ROUND);
+  cairo_matrix_t rm = dm;
+  rm.x0 = dm.x0 - ix - x0;
+  rm.y0 = dm.y0 - iy - y0;
+  cairo_set_matrix(c, &rm);
+  return c;
+}
+
+}  // namespace
+
 void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                                         const cairo_matrix_t& dm,
                                         const std::function<void(cairo_t*)>& draw) {
@@ -532,13 +551,7 @@ void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double i
     cairo_restore(c);
     return;
   }
-  cairo_t* sc = cairo_create(s);
-  cairo_set_line_join(sc, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(sc, CAIRO_LINE_CAP_ROUND);
-  cairo_matrix_t rm = dm;
-  rm.x0 = dm.x0 - ix - a.x0;
-  rm.y0 = dm.y0 - iy - a.y0;
-  cairo_set_matrix(sc, &rm);
+  cairo_t* sc = pictureContext(s, ix, iy, a.x0, a.y0, dm);
   draw(sc);
   cairo_destroy(sc);
   cairo_surface_flush(s);
@@ -665,13 +678,7 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   cairo_surface_t* s = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
   if (!s) return false;
   // Drawn exactly as paintThroughScratch draws it, so a kept picture and a fresh one agree.
-  cairo_t* rc = cairo_create(s);
-  cairo_set_line_join(rc, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(rc, CAIRO_LINE_CAP_ROUND);
-  cairo_matrix_t rm = dm;
-  rm.x0 = dm.x0 - ix - a.x0;
-  rm.y0 = dm.y0 - iy - a.y0;
-  cairo_set_matrix(rc, &rm);
+  cairo_t* rc = pictureContext(s, ix, iy, a.x0, a.y0, dm);
   strokeAndFill(rc, paths, e.key.ct);
   cairo_destroy(rc);
   cairo_surface_flush(s);

@@ -23,10 +23,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+source "$(cd "$(dirname "$0")/.." && pwd)/tests/support/xvfb.sh"
+start_xvfb "$work" 1600x1200 || exit 1
+export DISPLAY=$xvfb_display
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} SDL_RENDER_DRIVER=software
 
 # All levels open: preset the progress store through a one-line play script.

@@ -1,11 +1,6 @@
 // The controller's display effects and time text: tints and filters as drawn, the filter
 // list operations, the pointer-input variants, the clip-playing pair with its one callback
 // slot, and the clock and unit texts.
-#include <cairo.h>
-
-#include <cstdlib>
-#include <filesystem>
-
 #include "tests/minigames/shell_fixture.hpp"
 #include "tests/render/render_util.hpp"
 
@@ -237,33 +232,7 @@ TEST(Golden, EveryEffectOnAStar) {
   for (size_t i = 0; i < row2.size(); ++i) row2[i](stage.addChild(star(40 + 80.0 * i, 120)));
   auto img = render::test::renderImage(stage, 400, 160, 0xF0F0E0);
 
-  std::string path = std::string(TAMORELO_TEST_DATA) + "/golden/effects.png";
-  const char* update = std::getenv("TAMORELO_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    ASSERT_EQ(cairo_surface_write_to_png(img->surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
-    GTEST_SKIP() << "rewrote " << path;
-  }
-  cairo_surface_t* ref = cairo_image_surface_create_from_png(path.c_str());
-  ASSERT_EQ(cairo_surface_status(ref), CAIRO_STATUS_SUCCESS) << "missing " << path;
-  ASSERT_EQ(cairo_image_surface_get_width(ref), 400);
-  ASSERT_EQ(cairo_image_surface_get_height(ref), 160);
-  cairo_surface_flush(ref);
-  auto* rp = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ref));
-  const int rs = cairo_image_surface_get_stride(ref) / 4;
-  int off = 0, worst = 0;
-  for (int y = 0; y < 160; ++y)
-    for (int x = 0; x < 400; ++x) {
-      uint32_t p = img->at(x, y), q = rp[y * rs + x];
-      int d = 0;
-      for (int sh = 0; sh < 32; sh += 8)
-        d = std::max(d, std::abs(int((p >> sh) & 0xff) - int((q >> sh) & 0xff)));
-      worst = std::max(worst, d);
-      off += d > 2;
-    }
-  cairo_surface_destroy(ref);
-  EXPECT_LE(off, 400 * 160 / 500) << "pixels off by more than 2 (worst " << worst << ")";
-  EXPECT_LE(worst, 24);
+  render::test::expectMatchesGolden(*img, std::string(TAMORELO_TEST_DATA) + "/golden/effects.png");
 }
 
 // ----------------------------------------------------------------------- clip playing

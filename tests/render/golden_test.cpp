@@ -3,9 +3,6 @@
 // deliberate change of the look (and look at it before committing it).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "render_util.hpp"
 
 namespace render::test {
@@ -61,34 +58,7 @@ std::shared_ptr<rt::Stage> scene() {
 TEST(Golden, FiltersAndTintsScene) {
   auto stage = scene();
   auto img = renderImage(*stage, 320, 240, 0xF0F0E0);
-  std::string path = std::string(TAMORELO_TEST_DATA) + "/golden/filters_scene.png";
-  const char* update = std::getenv("TAMORELO_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    ASSERT_EQ(cairo_surface_write_to_png(img->surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
-    GTEST_SKIP() << "rewrote " << path;
-  }
-  cairo_surface_t* ref = cairo_image_surface_create_from_png(path.c_str());
-  ASSERT_EQ(cairo_surface_status(ref), CAIRO_STATUS_SUCCESS) << "missing " << path;
-  ASSERT_EQ(cairo_image_surface_get_width(ref), 320);
-  ASSERT_EQ(cairo_image_surface_get_height(ref), 240);
-  cairo_surface_flush(ref);
-  auto* rp = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ref));
-  int rs = cairo_image_surface_get_stride(ref) / 4;
-  int off = 0, worst = 0;
-  for (int y = 0; y < 240; ++y)
-    for (int x = 0; x < 320; ++x) {
-      uint32_t p = img->at(x, y), q = rp[y * rs + x];
-      int d = 0;
-      for (int sh = 0; sh < 32; sh += 8)
-        d = std::max(d, std::abs(int((p >> sh) & 0xff) - int((q >> sh) & 0xff)));
-      worst = std::max(worst, d);
-      off += d > 2;
-    }
-  cairo_surface_destroy(ref);
-  // Anti-aliasing may move a channel by a step or two; nothing else may change.
-  EXPECT_LE(off, 320 * 240 / 500) << "pixels off by more than 2 (worst " << worst << ")";
-  EXPECT_LE(worst, 24);
+  expectMatchesGolden(*img, std::string(TAMORELO_TEST_DATA) + "/golden/filters_scene.png");
 }
 
 }  // namespace

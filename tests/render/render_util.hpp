@@ -1,9 +1,14 @@
 #pragma once
 // Small helpers for the renderer tests: an owned ARGB32 image and pixel reads.
 #include <cairo.h>
+#include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "render/cairo_renderer.hpp"
 #include "render/pixel_filters.hpp"
@@ -75,6 +80,42 @@ inline std::unique_ptr<Image> renderImage(const rt::DisplayObject& root, int w, 
   auto img = std::make_unique<Image>(w, h);
   renderToSurface(root, img->surface(), base, bg);
   return img;
+}
+
+// Compares `img` with the golden picture at `path`, or rewrites it (and skips) when
+// TAMORELO_UPDATE_GOLDEN=1. Anti-aliasing may move a channel by a step or two; nothing else
+// may change.
+inline void expectMatchesGolden(const Image& img, const std::string& path) {
+  const int w = img.width(), h = img.height();
+  const char* update = std::getenv("TAMORELO_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(cairo_surface_write_to_png(img.surface(), path.c_str()), CAIRO_STATUS_SUCCESS);
+    GTEST_SKIP() << "rewrote " << path;
+  }
+  cairo_surface_t* ref = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(ref) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(ref) != w ||
+      cairo_image_surface_get_height(ref) != h) {
+    ADD_FAILURE() << "missing, or not " << w << "x" << h << ": " << path;
+    cairo_surface_destroy(ref);
+    return;
+  }
+  cairo_surface_flush(ref);
+  auto* rp = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ref));
+  const int rs = cairo_image_surface_get_stride(ref) / 4;
+  int off = 0, worst = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t p = img.at(x, y), q = rp[y * rs + x];
+      int d = 0;
+      for (int sh = 0; sh < 32; sh += 8)
+        d = std::max(d, std::abs(int((p >> sh) & 0xff) - int((q >> sh) & 0xff)));
+      worst = std::max(worst, d);
+      off += d > 2;
+    }
+  cairo_surface_destroy(ref);
+  EXPECT_LE(off, w * h / 500) << "pixels off by more than 2 (worst " << worst << ")";
+  EXPECT_LE(worst, 24);
 }
 
 }  // namespace render::test
