@@ -1,6 +1,7 @@
 # Sourced by the window tests. start_xvfb WORK SIZE starts a virtual X server on a display
 # it picks itself (so parallel runs never clash), logging to WORK/xvfb.log; it sets
-# xvfb_pid (for the caller's cleanup) and xvfb_display (":N"), or says why it failed.
+# xvfb_pid (for the caller's cleanup) and xvfb_display (":N"), once a client can connect, or
+# says why it failed. Needs xdotool.
 start_xvfb() {
   local work=$1 size=$2
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -12,4 +13,13 @@ start_xvfb() {
   done
   [ -s "$work/display" ] || { echo "Xvfb gave no display number"; return 1; }
   xvfb_display=":$(tr -d '[:space:]' <"$work/display")"
+  # Ready only once a client gets in: on a busy machine with several servers starting at
+  # once, the first client can otherwise find the display not yet answering.
+  for _ in $(seq 100); do
+    DISPLAY=$xvfb_display xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb ended after taking $xvfb_display"; return 1; }
+    sleep 0.1
+  done
+  echo "Xvfb on $xvfb_display takes no client"
+  return 1
 }
