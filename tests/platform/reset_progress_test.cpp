@@ -50,8 +50,9 @@ TEST_F(ResetProgress, OnlyYesForgetsTheLevelsReached) {
     const char* answer;
     bool resets;
   };
-  const Case cases[] = {{"", false}, {"no\n", false}, {"y\n", false}, {"yess\n", false},
-                        {"yes\n", true}, {"  YES \n", true}};
+  const Case cases[] = {{"", false},        {"no\n", false},       {"y\n", false},
+                        {"yess\n", false},   {"YES\n", false},      {"y e s\n", false},
+                        {"yes\n", true},     {"  yes \r\n", true}, {"yes", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     storeLevel(5);
@@ -74,6 +75,17 @@ TEST_F(ResetProgress, ThePreviousCopyForgetsToo) {
   fs::remove(dir_ / "tamoreloT826SC.store");
   EXPECT_FALSE(store()->has("TextPass"));
   EXPECT_EQ(store("SavedImg")->getText("url"), "https://example.org/");  // only progress goes
+}
+
+// Before: the folder was made, and the answer asked for nothing in it.
+TEST_F(ResetProgress, AFolderThatDoesNotExistIsNamedAndNotMade) {
+  fs::path absent = dir_ / "absent";
+  std::istringstream in("yes\n");
+  std::ostringstream out;
+  EXPECT_EQ(platform::resetProgress(absent.string(), in, out), 0);
+  EXPECT_NE(out.str().find(absent.string() + " does not exist"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("Type yes"), std::string::npos);
+  EXPECT_FALSE(fs::exists(absent));
 }
 
 TEST_F(ResetProgress, NothingStoredAsksNothing) {

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -358,13 +360,16 @@ TEST(StoreFile, KilledWriterLeavesTheOldOrTheNewContent) {
   std::mt19937 gen(4242);
   const int rounds = 120;
   int sawA = 0, sawB = 0, midWrite = 0, betweenRenames = 0;
+  int64_t lastCount = 0;
   for (int round = 0; round < rounds; ++round) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       auto s = openIn(dir.path, "k");
+      int64_t count = s->getInt("n").value_or(0);
       for (unsigned n = 0;; ++n) {
         fill(*s, (n & 1) ? a : b);
+        s->setInt("n", ++count);  // one more each write: what a reader sees never goes down
         if (!s->flush()) _exit(3);
       }
     }
@@ -387,6 +392,12 @@ TEST(StoreFile, KilledWriterLeavesTheOldOrTheNewContent) {
     LogCapture log;
     Items got = openIn(dir.path, "k")->items();
     for (auto& l : log.lines) EXPECT_EQ(l.find("damaged"), std::string::npos) << l;
+    if (auto n = got.find("n"); n != got.end()) {
+      int64_t count = std::get<int64_t>(n->second);
+      EXPECT_GE(count, lastCount) << "round " << round << ": an earlier write came back";
+      lastCount = count;
+      got.erase(n);
+    }
     if (got == a)
       ++sawA;
     else if (got == b)
@@ -591,28 +602,197 @@ TEST(StoreDamage, AFifoAtTheStorePathNeitherBlocksNorIsWrittenThrough) {
   EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 2);
 }
 
+// Only ever larger, judged against what is on disk: the host's rule for progress.
+std::function<void(Store&)> raiseTo(int64_t v) {
+  return [v](Store& s) {
+    if (v > s.getInt("TextPass").value_or(0)) s.setInt("TextPass", v);
+  };
+}
+
+// Both copies as two writes leave them: 4, then 5.
+std::pair<Store::Bytes, Store::Bytes> writtenFourThenFive() {
+  TempDir dir;
+  auto s = openIn(dir.path, "p");
+  for (int64_t v : {4, 5}) {
+    s->setInt("TextPass", v);
+    EXPECT_TRUE(s->flush());
+  }
+  return {readAll(dir.path + "/p.store"), readAll(dir.path + "/p.store.prev")};
+}
+
+// Every damage of one byte or of the length: each byte flipped and zeroed, every shorter
+// length, a byte more. Damage that leaves the file as it was is no damage.
+std::vector<std::pair<std::string, Store::Bytes>> everySingleDamage(const Store::Bytes& good) {
+  std::vector<std::pair<std::string, Store::Bytes>> out;
+  auto add = [&](std::string what, Store::Bytes b) {
+    if (b != good) out.emplace_back(std::move(what), std::move(b));
+  };
+  for (size_t i = 0; i < good.size(); ++i) {
+    Store::Bytes b = good;
+    b[i] ^= 0xFF;
+    add("flip at " + std::to_string(i), b);
+    b[i] = 0;
+    add("zero at " + std::to_string(i), b);
+  }
+  for (size_t n = 0; n < good.size(); ++n)
+    add("cut to " + std::to_string(n), Store::Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n)));
+  for (uint8_t extra : {uint8_t{0}, uint8_t{0xFF}}) {
+    Store::Bytes b = good;
+    b.push_back(extra);
+    add("appended " + std::to_string(extra), b);
+  }
+  return out;
+}
+
+// Before: damage to the current copy read the previous one, a level lower (or none).
+TEST(StoreDamage, OneDamagedByteOfEitherCopyLosesNoProgress) {
+  auto [current, second] = writtenFourThenFive();
+  const char* names[] = {"p.store", "p.store.prev"};
+  int tried[2] = {0, 0}, lost[2] = {0, 0};
+  for (int copy = 0; copy < 2; ++copy) {
+    for (const auto& [what, bytes] : everySingleDamage(copy == 0 ? current : second)) {
+      SCOPED_TRACE(std::string(names[copy]) + ", " + what);
+      TempDir dir;
+      writeAll(dir.path + "/p.store", copy == 0 ? bytes : current);
+      writeAll(dir.path + "/p.store.prev", copy == 1 ? bytes : second);
+      ++tried[copy];
+      LogCapture log;
+      auto s = openIn(dir.path, "p");
+      if (s->getInt("TextPass") != 5) ++lost[copy];
+      EXPECT_EQ(log.lines.size(), 1u);
+      // The damaged file is kept aside; the next write leaves two good copies again.
+      EXPECT_EQ(readAll(dir.path + "/" + names[copy] + ".damaged"), bytes);
+      ASSERT_TRUE(s->update(raiseTo(6)));
+      for (const char* name : names) {
+        Items back;
+        EXPECT_TRUE(Store::decode(readAll(dir.path + "/" + name), back)) << name;
+        EXPECT_EQ(back, textPass(6)) << name;
+      }
+    }
+  }
+  std::printf("store damage: %d damages tried on the current copy, %d on the second; "
+              "%d and %d lost or lowered progress\n", tried[0], tried[1], lost[0], lost[1]);
+  RecordProperty("triedCurrent", tried[0]);
+  RecordProperty("triedSecond", tried[1]);
+  EXPECT_GT(tried[0], 3 * static_cast<int>(current.size()) - 5);
+  EXPECT_EQ(lost[0], 0);
+  EXPECT_EQ(lost[1], 0);
+}
+
+TEST(StoreDamage, BothCopiesDamagedReadAsLevelOneWithOneLogLine) {
+  auto [current, second] = writtenFourThenFive();
+  auto flipped = [](Store::Bytes b, size_t at) {
+    b[at] ^= 0xFF;
+    return b;
+  };
+  const struct {
+    const char* what;
+    Store::Bytes current, second;
+  } cases[] = {
+      {"both flipped", flipped(current, 20), flipped(second, 20)},
+      {"cut and emptied", Store::Bytes(current.begin(), current.end() - 1), {}},
+      {"not stores", {'h', 'i'}, {'x'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeAll(dir.path + "/p.store", c.current);
+    writeAll(dir.path + "/p.store.prev", c.second);
+    LogCapture log;
+    auto s = openIn(dir.path, "p");
+    EXPECT_TRUE(s->items().empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("damaged too"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(readAll(dir.path + "/p.store.damaged"), c.current);
+    EXPECT_EQ(readAll(dir.path + "/p.store.prev.damaged"), c.second);
+    ASSERT_TRUE(s->update(raiseTo(2)));
+    EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 2);
+  }
+}
+
+// Before: with nine damaged copies kept, the store refused every write for good.
+TEST(StoreDamage, TheOldestSetAsideCopyMakesRoomForTheNewest) {
+  TempDir dir;
+  auto slot = [&](int n) {
+    return dir.path + "/p.store.damaged" + (n > 1 ? "-" + std::to_string(n) : "");
+  };
+  auto s = openIn(dir.path, "p");
+  s->setInt("TextPass", 3);
+  ASSERT_TRUE(s->flush());
+  for (int n = 1; n <= 9; ++n) writeAll(slot(n), {'o', static_cast<uint8_t>(n)});
+  for (uint8_t round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    Store::Bytes bad = readAll(dir.path + "/p.store");
+    bad[10] ^= 0xFF;
+    writeAll(dir.path + "/p.store", bad);
+    auto again = openIn(dir.path, "p");
+    EXPECT_EQ(again->getInt("TextPass"), 2 + round);
+    ASSERT_TRUE(again->update(raiseTo(3 + round)));
+    EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 3 + round);
+    // Nine kept, the oldest gone, the newest last.
+    for (int n = 1; n <= 9 - round; ++n)
+      EXPECT_EQ(readAll(slot(n)), (Store::Bytes{'o', static_cast<uint8_t>(n + round)})) << n;
+    EXPECT_EQ(readAll(slot(9)), bad);
+    EXPECT_FALSE(fs::exists(slot(10)));
+  }
+}
+
+// The two files exactly as the build before wrote them (format 1): the current copy with
+// TextPass 5, the previous one with 4.
+const Store::Bytes kFormerCurrent = {
+    0x54, 0x4d, 0x53, 0x54, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x08,
+    0x00, 0x00, 0x00, 0x54, 0x65, 0x78, 0x74, 0x50, 0x61, 0x73, 0x73, 0x01, 0x05,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xa5, 0xc4, 0x45, 0xe8};
+const Store::Bytes kFormerPrevious = {
+    0x54, 0x4d, 0x53, 0x54, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x08,
+    0x00, 0x00, 0x00, 0x54, 0x65, 0x78, 0x74, 0x50, 0x61, 0x73, 0x73, 0x01, 0x04,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3b, 0xc4, 0xef, 0x24};
+
+TEST(StoreFile, FilesOfTheFormerLayoutReadAndUpgradeWithNothingLost) {
+  const struct {
+    const char* what;
+    bool withCurrent;
+    int64_t reads;
+  } cases[] = {
+      {"current and previous copy", true, 5},
+      {"killed between its two renames: only the previous copy", false, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.withCurrent) writeAll(dir.path + "/p.store", kFormerCurrent);
+    writeAll(dir.path + "/p.store.prev", kFormerPrevious);
+    auto s = openIn(dir.path, "p");
+    EXPECT_EQ(s->getInt("TextPass"), c.reads);
+    ASSERT_TRUE(s->update(raiseTo(c.reads + 1)));
+    for (const char* name : {"p.store", "p.store.prev"}) {
+      Items back;
+      EXPECT_TRUE(Store::decode(readAll(dir.path + "/" + name), back)) << name;
+      EXPECT_EQ(back, textPass(c.reads + 1)) << name;
+    }
+    // Upgraded: one damaged copy now loses nothing.
+    writeAll(dir.path + "/p.store", {'x'});
+    EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), c.reads + 1);
+  }
+}
+
 // Before: a second copy of the app compared with the value it read at start and lowered
 // the progress another copy had written (5 -> 2).
 TEST(StoreTwoCopies, UpdateJudgesAgainstTheDiskSoProgressNeverGoesDown) {
   TempDir dir;
-  auto onlyLarger = [](int64_t v) {
-    return [v](Store& s) {
-      if (v > s.getInt("TextPass").value_or(0)) s.setInt("TextPass", v);
-    };
-  };
   auto files = std::make_shared<FaultyFiles>();
   auto first = Store::open(files, dir.path, "p");
   auto second = openIn(dir.path, "p");  // both started on an empty store
-  ASSERT_TRUE(second->update(onlyLarger(5)));
-  ASSERT_TRUE(first->update(onlyLarger(2)));
+  ASSERT_TRUE(second->update(raiseTo(5)));
+  ASSERT_TRUE(first->update(raiseTo(2)));
   EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 5);
   EXPECT_EQ(first->getInt("TextPass"), 5);  // and the first copy now knows it
 
   // A failed write is retried by the same rule, not replayed as a plain value: 6 fails,
   // another copy writes 7, the retry of 6 leaves 7.
   files->failing = FaultyFiles::Step::Write;
-  EXPECT_FALSE(first->update(onlyLarger(6)));
-  ASSERT_TRUE(second->update(onlyLarger(7)));
+  EXPECT_FALSE(first->update(raiseTo(6)));
+  ASSERT_TRUE(second->update(raiseTo(7)));
   files->failing = FaultyFiles::Step::None;
   EXPECT_TRUE(first->flush());
   EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 7);
@@ -683,6 +863,36 @@ TEST(StoreTwoCopies, AFolderLockHeldElsewhereGivesAReadOnlyOpenAndAFailedWrite) 
   waitpid(pid, nullptr, 0);
   EXPECT_TRUE(s->flush());
   EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 4);
+}
+
+// Another copy may be half-way through its renames: without the folder lock a damaged file
+// is read past, never moved.
+TEST(StoreTwoCopies, WithoutTheFolderLockADamagedCopyStaysWhereItIs) {
+  TempDir dir;
+  auto files = std::make_shared<FaultyFiles>();
+  {
+    auto s = Store::open(files, dir.path, "p");
+    s->setInt("TextPass", 5);
+    ASSERT_TRUE(s->flush());
+  }
+  Store::Bytes bad = readAll(dir.path + "/p.store");
+  bad[12] ^= 0xFF;
+  writeAll(dir.path + "/p.store", bad);
+  files->failing = FaultyFiles::Step::Lock;
+  std::shared_ptr<Store> s;
+  {
+    LogCapture log;
+    s = Store::open(files, dir.path, "p");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("without the folder lock"), std::string::npos) << log.lines[0];
+  }
+  EXPECT_EQ(readAll(dir.path + "/p.store"), bad);
+  EXPECT_FALSE(fs::exists(dir.path + "/p.store.damaged"));
+  // With the lock, the next write sets it aside.
+  files->failing = FaultyFiles::Step::None;
+  ASSERT_TRUE(s->update(raiseTo(6)));
+  EXPECT_EQ(readAll(dir.path + "/p.store.damaged"), bad);
+  EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 6);
 }
 
 }  // namespace
