@@ -1,15 +1,20 @@
 // Stores on disk. File layout (little-endian):
-//   "TMST"  u32 version (1)  u32 entry count
+//   "TMST"  u32 version (2)  u64 generation  u32 entry count
 //   per entry: u32 key length, key, u8 type (1 int64, 2 text, 3 bytes),
 //              int64: 8 bytes; text and bytes: u32 length, data
 //   u32 CRC-32 of everything before it
-// The checksum over the whole file catches truncation and damage alike. Beside NAME.store
-// lie NAME.store.prev (the copy before the last write) and, when damage was found,
-// NAME.store.damaged[-N], kept for whoever wants to look at it.
+// Version 1, which earlier builds wrote, has no generation (it reads as 0). The checksum over
+// the whole file catches truncation and damage alike.
 //
-// A write: NAME.store.tmp is written and synced, the current copy becomes the previous one,
-// the temporary becomes current, the folder is synced. A kill between the two renames
-// leaves no current copy and the old content as the previous one, which is what is read.
+// Two whole copies of the newest content lie side by side: NAME.store and NAME.store.prev
+// (the name is the one earlier builds gave the copy before the last write, so what they
+// left is read as it was). The reader takes the valid copy of the highest generation, the
+// first on a tie, so one damaged file loses nothing. A damaged copy is set aside as
+// COPY.damaged[-N] (the last nine kept), never written over.
+//
+// A write goes to each copy in turn: a temporary written and synced, renamed over the
+// copy, the folder synced. A kill at any moment leaves at least one whole copy of the old or
+// the new generation, and the newer one wins.
 #include "runtime/store.hpp"
 
 #include <array>
@@ -23,7 +28,8 @@ namespace rt {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'T', 'M', 'S', 'T'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersionWithoutGeneration = 1;
 constexpr uint8_t kInt = 1, kText = 2, kBytes = 3;
 // A store holds a few settings and at most a picture; anything larger is not ours.
 constexpr size_t kMaxFile = 64u << 20;
@@ -108,10 +114,11 @@ constexpr int kMaxSetAside = 9;
 
 }  // namespace
 
-Store::Bytes Store::encode(const Items& items) {
+Store::Bytes Store::encode(const Items& items, uint64_t generation) {
   Bytes out;
   out.insert(out.end(), kMagic, kMagic + 4);
   put32(out, kVersion);
+  put64(out, generation);
   put32(out, static_cast<uint32_t>(items.size()));
   for (const auto& [key, item] : items) {
     putBlob(out, reinterpret_cast<const uint8_t*>(key.data()), key.size());
@@ -131,7 +138,7 @@ Store::Bytes Store::encode(const Items& items) {
   return out;
 }
 
-bool Store::decode(const Bytes& data, Items& items) {
+bool Store::decode(const Bytes& data, Items& items, uint64_t* generation) {
   items.clear();
   if (data.size() < 16) return false;
   size_t body = data.size() - 4;
@@ -141,7 +148,14 @@ bool Store::decode(const Bytes& data, Items& items) {
   if (std::memcmp(data.data(), kMagic, 4) != 0) return false;
   Reader r{data.data() + 4, body - 4};
   uint32_t version, count;
-  if (!r.u32(version) || version != kVersion || !r.u32(count)) return false;
+  uint64_t gen = 0;
+  if (!r.u32(version)) return false;
+  if (version == kVersion) {
+    if (!r.u64(gen)) return false;
+  } else if (version != kVersionWithoutGeneration) {
+    return false;
+  }
+  if (!r.u32(count)) return false;
   Items out;
   for (uint32_t n = 0; n < count; ++n) {
     const uint8_t* k;
@@ -169,6 +183,7 @@ bool Store::decode(const Bytes& data, Items& items) {
   }
   if (r.left != 0) return false;
   items = std::move(out);
+  if (generation) *generation = gen;
   return true;
 }
 
@@ -192,9 +207,8 @@ std::shared_ptr<Store> Store::open(std::shared_ptr<Files> files, const std::stri
   // Under the lock, so that no other copy is half-way through its two renames; without it
   // (another copy holds the folder too long) the store is read but nothing is moved.
   FolderLock lock(*s->files_, s->dir_, kLockWaitMs, why);
-  bool currentGood = false;
   std::string note;
-  s->items_ = s->load(lock.held(), currentGood, note);
+  s->items_ = s->load(lock.held(), note).items;
   if (!lock.held()) note += (note.empty() ? "" : "; ") + std::string("read without the folder lock (") + why + ")";
   if (!note.empty()) logWarn("store " + s->path_ + ": " + note);
   return s;
@@ -205,49 +219,75 @@ std::shared_ptr<Store> Store::open(const std::string& name) {
   return open(r.options().files, r.options().dataDir, name);
 }
 
-Store::Items Store::load(bool locked, bool& currentGood, std::string& note) {
-  currentGood = false;
-  Items items;
-  Bytes data;
-  std::string why;
-  Files::Read r = files_->read(path_, kMaxFile, data, why);
-  if (r == Files::Read::Ok && decode(data, items)) {
-    currentGood = true;
-    return items;
+std::string Store::secondCopy() const { return path_ + ".prev"; }
+
+Store::Loaded Store::load(bool locked, std::string& note) {
+  struct Copy {
+    std::string path;
+    Files::Read read = Files::Read::Missing;
+    bool good = false;
+    uint64_t generation = 0;
+    Items items;
+    std::string why;
+  };
+  Copy copies[2];
+  copies[0].path = path_;
+  copies[1].path = secondCopy();
+  for (Copy& c : copies) {
+    Bytes data;
+    c.read = files_->read(c.path, kMaxFile, data, c.why);
+    c.good = c.read == Files::Read::Ok && decode(data, c.items, &c.generation);
+    if (c.read == Files::Read::Ok && !c.good) c.why = "broken or truncated";
   }
-  if (r == Files::Read::Ok) why = "broken or truncated";
-  if (r != Files::Read::Missing) {
-    note = "damaged (" + why + ")";
-    if (locked) setAside(note);
+  if (locked) blocked_ = false;
+  Loaded out;
+  Copy& first = copies[0];
+  Copy& second = copies[1];
+  auto add = [&](const std::string& part) { note += (note.empty() ? "" : "; ") + part; };
+  if (first.read != Files::Read::Missing && !first.good) {
+    add("damaged (" + first.why + ")");
+    if (locked) setAside(first.path, note);
   }
-  std::string prev = path_ + ".prev";
-  Bytes prevData;
-  std::string prevWhy;
-  Files::Read pr = files_->read(prev, kMaxFile, prevData, prevWhy);
-  if (pr == Files::Read::Ok && decode(prevData, items)) {
-    note += std::string(note.empty() ? "no current copy" : "") + "; read the previous copy";
-    return items;
+  if (second.read != Files::Read::Missing && !second.good) {
+    add(std::string(first.good ? "the second copy is damaged (" : "the second copy is damaged too (") +
+        second.why + ")");
+    if (locked) setAside(second.path, note);
   }
-  items.clear();
-  if (pr != Files::Read::Missing)
-    note += std::string(note.empty() ? "no current copy" : "") + "; the previous copy is damaged too";
-  if (!note.empty()) note += "; reading it as empty";
-  return items;
+  out.damageFound = !note.empty();
+  // The newest valid copy; the first on a tie.
+  const Copy* pick = first.good ? &first : nullptr;
+  if (second.good && (!pick || second.generation > pick->generation)) pick = &second;
+  if (!pick) {
+    if (!note.empty()) add("reading it as empty");
+    return out;
+  }
+  if (pick == &second && !first.good) add(std::string(first.read == Files::Read::Missing ? "no first copy; " : "") + "read the second copy");
+  out.items = pick->items;
+  out.generation = pick->generation;
+  out.bothCurrent = first.good && second.good && first.generation == second.generation &&
+                    first.items == second.items;
+  return out;
 }
 
-bool Store::setAside(std::string& note) {
+bool Store::setAside(const std::string& copy, std::string& note) {
+  auto slot = [&](int n) { return copy + ".damaged" + (n > 1 ? "-" + std::to_string(n) : ""); };
+  auto fileName = [](const std::string& path) { return path.substr(path.find_last_of('/') + 1); };
   std::string why;
-  for (int n = 1; n <= kMaxSetAside; ++n) {
-    std::string aside = path_ + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "");
-    if (files_->exists(aside)) continue;
-    if (files_->rename(path_, aside, why)) {
-      note += "; set aside as " + aside.substr(aside.find_last_of('/') + 1);
-      blocked_ = false;
-      return true;
+  int free = 1;
+  while (free <= kMaxSetAside && files_->exists(slot(free))) ++free;
+  if (free > kMaxSetAside) {
+    // The oldest goes, the rest move down one: the newest always has room.
+    bool moved = files_->remove(slot(1), why);
+    for (int n = 2; moved && n <= kMaxSetAside; ++n) moved = files_->rename(slot(n), slot(n - 1), why);
+    if (moved) {
+      note += "; dropped the oldest set-aside copy";
+      free = kMaxSetAside;
     }
-    break;
   }
-  if (why.empty()) why = "too many damaged copies kept already";
+  if (free <= kMaxSetAside && files_->rename(copy, slot(free), why)) {
+    note += "; set aside as " + fileName(slot(free));
+    return true;
+  }
   note += "; could not be set aside (" + why + "), so it will not be written over";
   blocked_ = true;
   return false;
@@ -351,52 +391,58 @@ bool Store::commit(const std::function<void(Store&)>* fn) {
   }
   // What is on disk now, with this copy's changes replayed on top: a rule such as "only
   // ever larger" is judged again against the disk, also when it is retried.
-  bool currentGood = false;
   std::string note;
-  Items base = load(true, currentGood, note);
-  // Damage that came after this copy opened the store is worth its line; a missing current
-  // copy is what the write below mends.
-  if (note.rfind("damaged", 0) == 0 && !blocked_) logWarn("store " + path_ + ": " + note);
-  items_ = base;
+  Loaded base = load(true, note);
+  // Damage that came after this copy opened the store is worth its line; a missing copy is
+  // what the write below mends.
+  if (base.damageFound && !blocked_) logWarn("store " + path_ + ": " + note);
+  items_ = base.items;
   inCommit_ = true;
   for (auto& p : pending_) p(*this);
   inCommit_ = false;
-  if (currentGood && items_ == base) {  // nothing new for the disk
+  if (base.bothCurrent && items_ == base.items) {  // nothing new for the disk
     pending_.clear();
     failing_ = false;
     return true;
   }
   if (blocked_) return failed(note);
 
-  Bytes data = encode(items_);
-  std::string tmp = path_ + ".tmp";
-  std::string prev = path_ + ".prev";
-  auto fail = [&](const std::string& what) {
-    std::string ignored;
-    files_->remove(tmp, ignored);
-    return failed(what);
-  };
-  // A leftover from a killed write is removed first; the fresh file is made exclusively
-  // and never through a link, so nothing planted under that name gets overwritten.
-  if (!files_->remove(tmp, why)) return failed("cannot replace " + tmp + ": " + why);
-  Files::Handle h = files_->create(tmp, why);
-  if (h < 0) return failed("cannot create " + tmp + ": " + why);
-  std::string step;
-  if (!files_->write(h, data.data(), data.size(), why))
-    step = "write";
-  else if (!files_->sync(h, why))
-    step = "sync";
-  std::string closeWhy;
-  bool closed = files_->close(h, closeWhy);
-  if (!step.empty()) return fail(step + ": " + why);
-  if (!closed) return fail("close: " + closeWhy);
-  if (currentGood && !files_->rename(path_, prev, why))
-    return fail("the previous copy could not be kept: " + why);
-  if (!files_->rename(tmp, path_, why)) return fail("rename: " + why);
-  if (!files_->syncFolder(dir_, why)) return failed("folder sync: " + why);
+  // One copy after the other, each whole before the next is touched.
+  Bytes data = encode(items_, base.generation + 1);
+  for (const std::string& copy : {path_, secondCopy()}) {
+    if (!writeCopy(copy, data, why)) return failed(why);
+  }
   pending_.clear();
   if (failing_) logInfo("store " + path_ + " written again");
   failing_ = false;
+  return true;
+}
+
+bool Store::writeCopy(const std::string& copy, const Bytes& data, std::string& why) {
+  std::string tmp = path_ + ".tmp";
+  std::string err;
+  auto fail = [&](const std::string& what) {
+    std::string ignored;
+    files_->remove(tmp, ignored);
+    why = what;
+    return false;
+  };
+  // A leftover from a killed write is removed first; the fresh file is made exclusively
+  // and never through a link, so nothing planted under that name gets overwritten.
+  if (!files_->remove(tmp, err)) return why = "cannot replace " + tmp + ": " + err, false;
+  Files::Handle h = files_->create(tmp, err);
+  if (h < 0) return why = "cannot create " + tmp + ": " + err, false;
+  std::string step;
+  if (!files_->write(h, data.data(), data.size(), err))
+    step = "write";
+  else if (!files_->sync(h, err))
+    step = "sync";
+  std::string closeWhy;
+  bool closed = files_->close(h, closeWhy);
+  if (!step.empty()) return fail(step + ": " + err);
+  if (!closed) return fail("close: " + closeWhy);
+  if (!files_->rename(tmp, copy, err)) return fail("rename: " + err);
+  if (!files_->syncFolder(dir_, err)) return why = "folder sync: " + err, false;
   return true;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // A small persistent key-value store: one file per store in the data folder, written
 // atomically on an explicit flush (temporary file, sync, rename), so a kill at any moment
-// leaves the old or the new content. The previous good copy is kept beside it; a damaged
-// file is set aside, never written over, and the previous copy read instead, with one log
-// line. Writes happen under a lock on the data folder and on top of what is on disk then,
-// so two copies of the app never undo each other's changes; a write that fails is logged
-// once and tried again at the next write.
+// leaves the old or the new content. Two whole copies of the newest content are kept, each
+// checked and written one after the other, so one damaged file loses nothing; a damaged
+// file is set aside, never written over, with one log line. Writes happen under a lock on
+// the data folder and on top of what is on disk then, so two copies of the app never undo
+// each other's changes; a write that fails is logged and tried again at the next write.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,14 +61,23 @@ class Store {
   const Items& items() const { return items_; }
 
   // The file format, for tests and tools.
-  static Bytes encode(const Items& items);
-  static bool decode(const Bytes& data, Items& items);
+  // `generation` counts the writes: of two valid copies the higher one is the newer.
+  static Bytes encode(const Items& items, uint64_t generation = 1);
+  static bool decode(const Bytes& data, Items& items, uint64_t* generation = nullptr);
 
  private:
-  // Reads the current copy, or else the previous one; with the lock held a damaged current
-  // copy is set aside. `note` gets what is worth a log line.
-  Items load(bool locked, bool& currentGood, std::string& note);
-  bool setAside(std::string& note);
+  struct Loaded {
+    Items items;
+    uint64_t generation = 0;
+    bool bothCurrent = false;  // both copies valid and alike: nothing to mend
+    bool damageFound = false;
+  };
+  // Reads both copies and takes the newest valid one; with the lock held a damaged copy is
+  // set aside. `note` gets what is worth a log line.
+  Loaded load(bool locked, std::string& note);
+  bool setAside(const std::string& copy, std::string& note);
+  bool writeCopy(const std::string& copy, const Bytes& data, std::string& why);
+  std::string secondCopy() const;
   void change(std::function<void(Store&)> fn);
   bool commit(const std::function<void(Store&)>* fn);
   bool failed(const std::string& what);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -116,8 +117,10 @@ TEST(StoreFormat, RoundTripsEveryKindOfItem) {
   EXPECT_EQ(back->getBytes("context"), (Store::Bytes{0, 1, 0, 0, 255, 0, 'x', 0}));
   EXPECT_EQ(back->getInt("min"), std::numeric_limits<int64_t>::min());
   EXPECT_EQ(back->getText("名前"), "かな\n\ttext");
-  // Only the store file is left behind: no temporary.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+  // Only its two copies are left behind: no temporary.
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"tamoreloT826SC.store", "tamoreloT826SC.store.prev"}));
 }
 
 TEST(StoreFormat, ReadsTypedAndNumericText) {
@@ -250,6 +253,7 @@ TEST(StoreFile, BrokenFileReadsAsEmptyWithOneLogLine) {
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
     writeAll(dir.path + "/p.store", bytes);
+    fs::remove(dir.path + "/p.store.prev");  // the only copy
     LogCapture log;
     auto s = openIn(dir.path, "p");
     EXPECT_TRUE(s->items().empty());
@@ -512,25 +516,30 @@ TEST(StoreFaults, AFailedWriteKeepsTheOldContentLogsOnceAndIsRetriedAtTheNextWri
   }
 }
 
-TEST(StoreFaults, TheWriteBeforeIsKeptAsThePreviousCopy) {
+TEST(StoreFaults, BothCopiesHoldTheNewestGeneration) {
   TempDir dir;
   auto s = openIn(dir.path, "p");
   for (int64_t v : {1, 2, 3}) {
     s->setInt("TextPass", v);
     ASSERT_TRUE(s->flush());
   }
-  Items prev;
-  ASSERT_TRUE(Store::decode(readAll(dir.path + "/p.store.prev"), prev));
-  EXPECT_EQ(prev, textPass(2));
-  EXPECT_EQ(openIn(dir.path, "p")->items(), textPass(3));
-  // A flush with nothing new writes nothing: the previous copy stays one step back.
+  auto generationOf = [&](const std::string& name) {
+    Items items;
+    uint64_t generation = 0;
+    EXPECT_TRUE(Store::decode(readAll(dir.path + "/" + name), items, &generation)) << name;
+    EXPECT_EQ(items, textPass(3)) << name;
+    return generation;
+  };
+  EXPECT_EQ(generationOf("p.store"), 3u);
+  EXPECT_EQ(generationOf("p.store.prev"), 3u);
+  // A flush with nothing new writes nothing.
   ASSERT_TRUE(s->flush());
-  ASSERT_TRUE(Store::decode(readAll(dir.path + "/p.store.prev"), prev));
-  EXPECT_EQ(prev, textPass(2));
+  EXPECT_EQ(generationOf("p.store"), 3u);
+  EXPECT_EQ(generationOf("p.store.prev"), 3u);
 }
 
 // Before: one damaged byte read as empty, and the next write replaced the damaged file.
-TEST(StoreDamage, ADamagedFileIsSetAsideAndThePreviousCopyRead) {
+TEST(StoreDamage, ADamagedFileIsSetAsideAndTheSecondCopyRead) {
   Store::Bytes good = Store::encode(textPass(5));
   Store::Bytes flipped = good;
   flipped[13] ^= 1;
@@ -553,10 +562,10 @@ TEST(StoreDamage, ADamagedFileIsSetAsideAndThePreviousCopyRead) {
     writeAll(dir.path + "/p.store", bytes);
     LogCapture log;
     auto s = openIn(dir.path, "p");
-    EXPECT_EQ(s->getInt("TextPass"), 4);  // the previous generation
+    EXPECT_EQ(s->getInt("TextPass"), 5);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("set aside as p.store.damaged"), std::string::npos) << log.lines[0];
-    EXPECT_NE(log.lines[0].find("read the previous copy"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("read the second copy"), std::string::npos) << log.lines[0];
     EXPECT_EQ(readAll(dir.path + "/p.store.damaged"), bytes);
     // Later writes never touch the damaged file.
     s->setInt("TextPass", 6);
@@ -564,7 +573,7 @@ TEST(StoreDamage, ADamagedFileIsSetAsideAndThePreviousCopyRead) {
     EXPECT_EQ(readAll(dir.path + "/p.store.damaged"), bytes);
     EXPECT_EQ(openIn(dir.path, "p")->getInt("TextPass"), 6);
   }
-  // Damage found again is kept beside the first; both damaged and no previous copy: empty.
+  // Damage found again is kept beside the first; both copies damaged: empty.
   TempDir dir;
   writeAll(dir.path + "/p.store.damaged", {'o', 'l', 'd'});
   writeAll(dir.path + "/p.store", flipped);
@@ -572,7 +581,7 @@ TEST(StoreDamage, ADamagedFileIsSetAsideAndThePreviousCopyRead) {
   LogCapture log;
   EXPECT_TRUE(openIn(dir.path, "p")->items().empty());
   ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_NE(log.lines[0].find("previous copy is damaged too"), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("second copy is damaged too"), std::string::npos) << log.lines[0];
   EXPECT_EQ(readAll(dir.path + "/p.store.damaged"), (Store::Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(readAll(dir.path + "/p.store.damaged-2"), flipped);
 }
@@ -674,7 +683,7 @@ TEST(StoreDamage, OneDamagedByteOfEitherCopyLosesNoProgress) {
               "%d and %d lost or lowered progress\n", tried[0], tried[1], lost[0], lost[1]);
   RecordProperty("triedCurrent", tried[0]);
   RecordProperty("triedSecond", tried[1]);
-  EXPECT_GT(tried[0], 3 * static_cast<int>(current.size()) - 5);
+  EXPECT_GE(tried[0], 2 * static_cast<int>(current.size()));  // every offset, every length
   EXPECT_EQ(lost[0], 0);
   EXPECT_EQ(lost[1], 0);
 }
