@@ -5,6 +5,8 @@
 #include <cctype>
 #include <filesystem>
 #include <istream>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <random>
 #include <string>
@@ -65,6 +67,18 @@ int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& ou
   // The progress store and its key, as the host keeps them.
   constexpr const char* kStore = "tamoreloT826SC";
   constexpr const char* kKey = "TextPass";
+  // Looked at before the store is opened, which would make the folder.
+  std::error_code ec;
+  auto kind = std::filesystem::status(dataDir, ec).type();
+  if (kind == std::filesystem::file_type::not_found) {
+    out << "The data folder " << dataDir << " does not exist: nothing to reset.\n";
+    return 0;
+  }
+  if (kind != std::filesystem::file_type::directory) {
+    out << dataDir << " is not a folder" << (ec ? " (" + ec.message() + ")" : std::string())
+        << ": nothing was reset.\n";
+    return 1;
+  }
   auto store = rt::Store::open(posixFiles(), dataDir, kStore);
   auto level = store->getInt(kKey);
   if (!store->has(kKey)) {
@@ -77,29 +91,113 @@ int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& ou
                                      : "levels 1 to " + std::to_string(*level) + " open";
   out << "This forgets the progress kept in " << dataDir << " (" << reached
       << ").\nType yes to reset the progress: " << std::flush;
+  // Only "yes" itself; the spaces and line end around it do not count.
   std::string answer;
   std::getline(in, answer);
-  std::erase_if(answer, [](unsigned char c) { return std::isspace(c); });
-  std::transform(answer.begin(), answer.end(), answer.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!answer.empty() && blank(answer.back())) answer.pop_back();
+  answer.erase(answer.begin(), std::find_if_not(answer.begin(), answer.end(), blank));
   if (answer != "yes") {
     out << "Nothing was changed.\n";
     return 0;
   }
+  // Both copies are written without it, so neither can bring it back.
   if (!store->update([&](rt::Store& s) { s.remove(kKey); })) {
     out << "The progress could not be reset (see the message above).\n";
     return 1;
   }
-  // The previous copy, which a damaged file falls back to, must not bring it back.
-  std::error_code ec;
-  std::filesystem::remove(store->path() + ".prev", ec);
-  if (ec) {
-    out << "The progress is reset, but its previous copy " << store->path()
-        << ".prev could not be removed: " << ec.message() << "\n";
-    return 1;
-  }
   out << "The progress is reset: the next start begins at level 1.\n";
   return 0;
+}
+
+namespace {
+
+// The data folder's stand-in when none can be had: files in memory, for this run only.
+class SessionFiles : public rt::Files {
+ public:
+  Read read(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out,
+            std::string& why) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = files_.find(path);
+    if (it == files_.end()) return Read::Missing;
+    if (it->second.size() > maxBytes) {
+      why = "larger than " + std::to_string(maxBytes) + " bytes";
+      return Read::Failed;
+    }
+    out = it->second;
+    return Read::Ok;
+  }
+  bool exists(const std::string& path) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return files_.count(path) > 0;
+  }
+  Handle create(const std::string& path, std::string& why) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!files_.emplace(path, std::vector<uint8_t>{}).second) {
+      why = "File exists";
+      return -1;
+    }
+    open_[next_] = path;
+    return next_++;
+  }
+  bool write(Handle h, const uint8_t* data, size_t size, std::string& why) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = open_.find(h);
+    auto file = it == open_.end() ? files_.end() : files_.find(it->second);
+    if (file == files_.end()) {
+      why = "Bad file descriptor";
+      return false;
+    }
+    file->second.insert(file->second.end(), data, data + size);
+    return true;
+  }
+  bool sync(Handle, std::string&) override { return true; }
+  bool close(Handle h, std::string&) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    open_.erase(h);
+    return true;
+  }
+  bool rename(const std::string& from, const std::string& to, std::string& why) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto it = files_.find(from);
+    if (it == files_.end()) {
+      why = "No such file or directory";
+      return false;
+    }
+    std::vector<uint8_t> data = std::move(it->second);
+    files_.erase(it);
+    files_[to] = std::move(data);
+    return true;
+  }
+  bool remove(const std::string& path, std::string&) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    files_.erase(path);
+    return true;
+  }
+  bool makeFolders(const std::string&, std::string&) override { return true; }
+  bool syncFolder(const std::string&, std::string&) override { return true; }
+  // One process only: the lock is always had.
+  Handle lockFolder(const std::string&, int, std::string&) override { return 0; }
+  void unlock(Handle) override {}
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::vector<uint8_t>> files_;
+  std::map<Handle, std::string> open_;
+  Handle next_ = 1;
+};
+
+}  // namespace
+
+std::shared_ptr<rt::Files> dataFolderFiles(const std::string& dataDir) {
+  auto files = posixFiles();
+  std::string why;
+  if (files->makeFolders(dataDir, why)) return files;
+  // A read-only home or a full disk: the child still plays, and the levels reached stay
+  // for this run.
+  rt::logWarn("progress cannot be saved: the data folder " + dataDir + " cannot be made (" + why +
+              "); the levels reached are kept until the app quits");
+  return std::make_shared<SessionFiles>();
 }
 
 rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> clock,
@@ -111,7 +209,7 @@ rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> 
   opts.mixer = std::move(mixer);
   opts.services = std::move(services);
   opts.packages = std::make_shared<DlopenPackageSource>(s.assetsDir);
-  opts.files = posixFiles();
+  opts.files = dataFolderFiles(dataDir);
   opts.appDir = s.assetsDir;
   opts.dataDir = dataDir;
   opts.seed = seed;

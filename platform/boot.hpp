@@ -25,9 +25,15 @@ std::string defaultDataDir();
 uint64_t windowSeed(const Settings& s);
 
 // --reset-progress: asks on `in`/`out` whether to forget the levels reached in `dataDir`,
-// and forgets them only on "yes". Gives the exit code: 0 when done or declined, 1 when the
-// store could not be written.
+// and forgets them only on "yes". A folder that does not exist is named and not made. Gives
+// the exit code: 0 when done, declined or nothing to do, 1 when the store could not be
+// written or `dataDir` is not a folder.
 int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& out);
+
+// The files the stores of `dataDir` live in: the real ones, the folder made if need be; when
+// it cannot be made, files in memory for this run, with one log line that progress is not
+// saved.
+std::shared_ptr<rt::Files> dataFolderFiles(const std::string& dataDir);
 
 // Runtime options for the app's folder, data folder and seed of `s`, packages opened from
 // the app folder, the app descriptor's identifier and the settings app code reads, HTTP on

@@ -90,20 +90,12 @@ int main(int argc, char** argv) {
   }
   if (!s.playFile.empty() || monkey > 0) s.headless = true;  // both always run headless
   if (s.assetsDir.empty()) s.assetsDir = platform::findAppDir(platform::binaryDir(), s.root);
-  if (s.dataDir.empty() && !s.headless) s.dataDir = platform::defaultDataDir();
-  if (!s.dataDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(s.dataDir, ec);
-    if (ec) {
-      std::cerr << "tamorelo: cannot make the data folder " << s.dataDir << ": " << ec.message()
-                << "\n";
-      return 1;
-    }
-  }
   if (reset) {
     if (s.dataDir.empty()) s.dataDir = platform::defaultDataDir();
     return platform::resetProgress(s.dataDir, std::cin, std::cout);
   }
+  // The data folder is made where the stores are opened; without one the app still plays.
+  if (s.dataDir.empty() && !s.headless) s.dataDir = platform::defaultDataDir();
   platform::installImageDecoder();
   if (monkey > 0) return platform::runMonkey(s, monkey, s.seed, std::cout, std::cerr);
   if (s.headless) return platform::runHeadless(s, std::cout, std::cerr);

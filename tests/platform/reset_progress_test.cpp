@@ -64,14 +64,14 @@ TEST_F(ResetProgress, OnlyYesForgetsTheLevelsReached) {
   }
 }
 
-TEST_F(ResetProgress, ThePreviousCopyForgetsToo) {
+TEST_F(ResetProgress, TheSecondCopyForgetsToo) {
   storeLevel(6);
   auto picture = store("SavedImg");
   picture->setText("url", "https://example.org/");
   ASSERT_TRUE(picture->flush());
   std::string said;
   ASSERT_EQ(run("yes\n", said), 0);
-  // A damaged current copy falls back to the previous one: that must not bring it back.
+  // A damaged current copy falls back to the second one: that must not bring it back.
   fs::remove(dir_ / "tamoreloT826SC.store");
   EXPECT_FALSE(store()->has("TextPass"));
   EXPECT_EQ(store("SavedImg")->getText("url"), "https://example.org/");  // only progress goes
