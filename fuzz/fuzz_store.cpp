@@ -1,6 +1,7 @@
 // Store files. The first byte chooses: the rest as a whole file (almost always stopped by
 // the checksum), or the rest as a body with a valid checksum appended, which reaches the
-// checks behind it. What decodes must encode and decode back to the same items.
+// checks behind it. What decodes must encode and decode back to the same items and
+// generation.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(c >> (8 * i)));
   }
   rt::Store::Items items;
-  if (!rt::Store::decode(file, items)) return 0;
+  uint64_t generation = 0;
+  if (!rt::Store::decode(file, items, &generation)) return 0;
   rt::Store::Items again;
-  if (!rt::Store::decode(rt::Store::encode(items), again) || again != items) std::abort();
+  uint64_t generationAgain = 0;
+  if (!rt::Store::decode(rt::Store::encode(items, generation), again, &generationAgain) ||
+      again != items || generationAgain != generation)
+    std::abort();
   return 0;
 }
