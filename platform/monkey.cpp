@@ -44,6 +44,123 @@ struct TempDir {
   }
 };
 
+// What one random event can be, for one life of the app.
+struct Life {
+  rt::Runtime& runtime;
+  rt::Stage& stage;
+  rt::Clip& root;
+  const rt::HeadlessServices& services;
+  std::mt19937_64& gen;
+  double width, height;
+  double px, py;  // where the finger is (or was last)
+  bool down = false;
+
+  double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); }
+  int pick(int n) { return static_cast<int>(gen() % static_cast<uint64_t>(n)); }
+  bool quit() const { return services.quitRequested || runtime.app().quitting(); }
+
+  void tap(double x, double y) {
+    stage.pointerDown(x, y);
+    stage.pointerUp(x, y);
+  }
+};
+
+void tapAnywhere(Life& l) {
+  l.px = l.uniform(0, l.width), l.py = l.uniform(0, l.height);
+  l.tap(l.px, l.py);
+  l.down = false;
+}
+
+void tapLevelButton(Life& l) {
+  auto b = l.root.find("level" + std::to_string(1 + l.pick(kLevels)) + "_mc");
+  if (b && b->onStage()) {
+    auto c = b->getBounds(nullptr).center();
+    l.tap(c.x, c.y);
+  }
+}
+
+void drag(Life& l) {
+  double x0 = l.uniform(0, l.width), y0 = l.uniform(0, l.height);
+  double x1 = l.uniform(0, l.width), y1 = l.uniform(0, l.height);
+  l.stage.pointerDown(x0, y0);
+  for (int i = 1; i <= 8; ++i) {
+    l.runtime.advanceFrames(1);
+    l.stage.pointerMove(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
+  }
+  l.stage.pointerUp(x1, y1);
+  l.down = false;
+}
+
+void press(Life& l) {
+  l.px = l.uniform(0, l.width), l.py = l.uniform(0, l.height);
+  l.stage.pointerDown(l.px, l.py);
+  l.down = true;
+}
+
+// A finger sliding a little, now and then off the stage's edge.
+void move(Life& l) {
+  l.px = std::clamp(l.px + l.uniform(-80, 80), -20.0, l.width + 20);
+  l.py = std::clamp(l.py + l.uniform(-80, 80), -20.0, l.height + 20);
+  l.stage.pointerMove(l.px, l.py);
+}
+
+void release(Life& l) {
+  l.stage.pointerUp(l.px, l.py);
+  l.down = false;
+}
+
+// Back: the quit dialog, or the device closes the app.
+void back(Life& l) {
+  if (!l.runtime.app().keyDown(rt::Key::Back)) l.runtime.app().quit();
+}
+
+void home(Life& l) {
+  if (!l.runtime.app().keyDown(rt::Key::Home)) l.runtime.app().deactivate();
+}
+
+void toBackgroundAndBack(Life& l) {
+  l.runtime.app().deactivate();
+  if (!l.quit()) l.runtime.app().activate();
+}
+
+// Time passes: a few frames, or up to two seconds.
+void wait(Life& l) {
+  if (l.pick(2))
+    l.runtime.advanceFrames(1 + l.pick(30));
+  else
+    l.runtime.advanceBy(l.uniform(0, 2000));
+}
+
+struct Action {
+  int weight;      // out of kMixTotal
+  bool rare;       // ends a life: kept only one time in kRareKeep, else a wait
+  void (*run)(Life&);
+};
+
+// The mix of a random run, in parts of a hundred.
+constexpr Action kMix[] = {
+    {40, false, tapAnywhere}, {8, false, tapLevelButton}, {8, false, drag},
+    {6, false, press},        {10, false, move},          {4, false, release},
+    {2, true, back},          {1, true, home},            {1, true, toBackgroundAndBack},
+    {20, false, wait},
+};
+constexpr int kLevelTapRow = 1, kWaitRow = 9;
+constexpr int kRareKeep = 20;
+constexpr int kMixTotal = [] {
+  int total = 0;
+  for (const Action& a : kMix) total += a.weight;
+  return total;
+}();
+static_assert(kMix[kLevelTapRow].run == tapLevelButton && kMix[kWaitRow].run == wait);
+
+const Action& pickAction(int roll) {
+  for (const Action& a : kMix) {
+    if (roll < a.weight) return a;
+    roll -= a.weight;
+  }
+  return kMix[kWaitRow];
+}
+
 }  // namespace
 
 int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& out,
@@ -60,8 +177,6 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
     }
   }
   std::mt19937_64 gen(seed);
-  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); };
-  auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<uint64_t>(n)); };
 
   // Only errors are worth a line here; the warnings of random play are many and expected.
   auto previousSink = rt::setLogSink([&err](rt::LogLevel l, std::string_view m) {
@@ -84,10 +199,9 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
     auto& stage = runtime.stage();
     uint64_t stageTaps = 0;
     stage.on(rt::Ev::Tap, "monkey", [&stageTaps](rt::Event&) { ++stageTaps; });
-    const double W = stage.stageWidth(), H = stage.stageHeight();
-    auto quit = [&] { return services->quitRequested || runtime.app().quitting(); };
-    bool down = false;
-    double px = W / 2, py = H / 2;
+    Life life{runtime, stage, *root, *services, gen, stage.stageWidth(), stage.stageHeight(),
+              stage.stageWidth() / 2, stage.stageHeight() / 2};
+    auto quit = [&] { return life.quit(); };
 
     while (r.events < events && !quit()) {
       ++r.events;
@@ -99,67 +213,21 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
       else
         ++r.eventsOnMap;
 
-      // Taps on the level buttons are many on the map, so that the modules get their turns;
-      // leaving the app (Back, Home, the background) is rare, since each ends a life.
-      int kind = pick(1000) / 10;
-      if (!level && pick(4) == 0) kind = 40;
-      if (kind == 77 || kind == 78 || kind == 79) kind = pick(20) == 0 ? kind : 99;
-      if (kind < 40) {  // a tap anywhere
-        px = uniform(0, W), py = uniform(0, H);
-        stage.pointerDown(px, py);
-        stage.pointerUp(px, py);
-        down = false;
-      } else if (kind < 48) {  // a tap on a level button, so that every module gets its turn
-        auto b = root->find("level" + std::to_string(1 + pick(kLevels)) + "_mc");
-        if (b && b->onStage()) {
-          auto c = b->getBounds(nullptr).center();
-          stage.pointerDown(c.x, c.y);
-          stage.pointerUp(c.x, c.y);
-        }
-      } else if (kind < 56) {  // a drag
-        double x0 = uniform(0, W), y0 = uniform(0, H), x1 = uniform(0, W), y1 = uniform(0, H);
-        stage.pointerDown(x0, y0);
-        for (int i = 1; i <= 8; ++i) {
-          runtime.advanceFrames(1);
-          stage.pointerMove(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8);
-        }
-        stage.pointerUp(x1, y1);
-        down = false;
-      } else if (kind < 62) {
-        px = uniform(0, W), py = uniform(0, H);
-        stage.pointerDown(px, py);
-        down = true;
-      } else if (kind < 72) {
-        px = std::clamp(px + uniform(-80, 80), -20.0, W + 20), py = std::clamp(py + uniform(-80, 80), -20.0, H + 20);
-        stage.pointerMove(px, py);
-      } else if (kind < 76) {
-        stage.pointerUp(px, py);
-        down = false;
-      } else if (kind < 78) {  // Back: the quit dialog, or the device closes the app
-        if (!runtime.app().keyDown(rt::Key::Back)) runtime.app().quit();
-      } else if (kind < 79) {  // Home
-        if (!runtime.app().keyDown(rt::Key::Home)) runtime.app().deactivate();
-      } else if (kind < 80) {  // to the background and back
-        runtime.app().deactivate();
-        if (!quit()) runtime.app().activate();
-      } else {  // time passes: a few frames, or up to two seconds
-        if (pick(2))
-          runtime.advanceFrames(1 + pick(30));
-        else
-          runtime.advanceBy(uniform(0, 2000));
-      }
+      // Taps on the level buttons are many on the map, so that the modules get their turns.
+      const Action* action = &pickAction(life.pick(kMixTotal));
+      if (!level && life.pick(4) == 0) action = &kMix[kLevelTapRow];
+      if (action->rare && life.pick(kRareKeep) != 0) action = &kMix[kWaitRow];
+      action->run(life);
       runtime.advanceFrames(1);
 
       if (r.events % kCheckEvery == 0 && !quit()) {
         ++r.checks;
-        if (down) stage.pointerUp(px, py), down = false;
+        if (life.down) release(life);
         // A press can itself change what lies under the finger (a game locks its board when
         // pressed), so one lost tap proves nothing: the app is stuck when none of a few is heard.
         uint64_t framesBefore = runtime.frames(), tapsBefore = stageTaps;
         for (int k = 0; k < kCheckTaps && stageTaps == tapsBefore && !quit(); ++k) {
-          double x = uniform(0, W), y = uniform(0, H);
-          stage.pointerDown(x, y);
-          stage.pointerUp(x, y);
+          life.tap(life.uniform(0, life.width), life.uniform(0, life.height));
           if (!quit()) runtime.advanceFrames(2);
         }
         if (!quit() && (stageTaps == tapsBefore || runtime.frames() < framesBefore + 2 ||
