@@ -18,7 +18,7 @@ src=$(pwd)
 
 [ "$(id -u)" -eq 0 ] || { echo "deb_check: run as root (it makes a chroot)"; exit 1; }
 for tool in debootstrap chroot mount; do
-  command -v "$tool" >/dev/null || { echo "deb_check: $tool is missing (deps/debian-packages.txt)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "deb_check: $tool is missing (deps/test-packages.txt)"; exit 1; }
 done
 
 deb=${1:-}
