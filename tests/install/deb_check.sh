@@ -96,9 +96,9 @@ done
 step "the software centres' entry (appstream installed only now)"
 in_root apt-get install -y -qq -o Acquire::Retries=3 --no-install-recommends appstream \
   >"$out/apt-appstream.log" 2>&1 || { tail -n 20 "$out/apt-appstream.log"; exit 1; }
-metainfo=$(cd "$root" && ls usr/share/metainfo/*.metainfo.xml)
+metainfo=$(in_root dpkg -L tamorelo | grep -E '^/usr/share/metainfo/.*\.metainfo\.xml$')
 echo "$metainfo"
-in_root appstreamcli validate --no-net "/$metainfo"
+in_root appstreamcli validate --no-net "$metainfo"
 in_root appstreamcli refresh-cache --force >/dev/null
 id=$(basename "$metainfo" .metainfo.xml)
 in_root appstreamcli get "$id" | grep -E '^(Identifier|Name|Summary):' ||
@@ -153,7 +153,7 @@ in_root apt-get remove -y tamorelo 2>&1 | grep -E '^(Removing|The following pack
 status=$(in_root dpkg-query -W -f='${Status}' tamorelo 2>/dev/null || true)
 echo "dpkg status: ${status:-unknown to dpkg}"
 left=$(cd "$root" && ls -d usr/bin/tamorelo usr/lib/tamorelo usr/share/tamorelo \
-  usr/share/applications/tamorelo.desktop "$metainfo" usr/share/doc/tamorelo 2>/dev/null || true)
+  usr/share/applications/tamorelo.desktop "${metainfo#/}" usr/share/doc/tamorelo 2>/dev/null || true)
 [ -z "$left" ] || { echo "left behind: $left"; exit 1; }
 echo "nothing of the package is left; the user's progress folder stays in the home folder"
 
