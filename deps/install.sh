@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the missing Debian packages of the lists named: run (building and running),
 # test (what the tests and developer tools add), generator (the asset generators).
-#   deps/install.sh run test
+#   deps/install.sh run test        (no list: run and test)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -gt 0 ] || { echo "usage: deps/install.sh run|test|generator..." >&2; exit 2; }
+[ $# -gt 0 ] || set -- run test
 wanted=()
 for list in "$@"; do
   file="$here/$list-packages.txt"
