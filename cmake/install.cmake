@@ -6,12 +6,64 @@
 #                               common/*.so and the runtime libraries in lib/
 #   P/share/tamorelo/           data: the app descriptor and the music (common/), reached from
 #                               the app folder through relative links
-#   P/share/applications, P/share/icons/hicolor, P/share/man/man6
+#   P/share/applications, P/share/icons/hicolor, P/share/man/man6, P/share/metainfo
+#   P/share/doc/tamorelo        the copyright and the changelog
 # Every path is relative to the prefix and every RUNPATH starts at $ORIGIN, so the installed
 # tree runs from any prefix and keeps running when it is moved.
 #
 # Include this before the subdirectories (they read the layout) and call
 # tamorelo_install_rules() after them (it walks the targets they made).
+
+# Who ships the package and where it lives. The defaults are placeholders (example.org);
+# a real release sets them: ./package reads them from the environment of the same names.
+set(TAMORELO_MAINTAINER "Tamorelo developers <tamorelo@example.org>" CACHE STRING
+  "The Debian package's maintainer, \"Name <address>\"")
+set(TAMORELO_HOMEPAGE "https://tamorelo.example.org" CACHE STRING
+  "The project's homepage (https), for the package and the AppStream metainfo")
+set(TAMORELO_SCREENSHOTS_URL "" CACHE STRING
+  "Where the AppStream screenshots (docs/shots/*.png) are served; empty: HOMEPAGE/shots")
+if(TAMORELO_SCREENSHOTS_URL STREQUAL "")
+  set(TAMORELO_SCREENSHOTS_URL_USED "${TAMORELO_HOMEPAGE}/shots")
+else()
+  set(TAMORELO_SCREENSHOTS_URL_USED "${TAMORELO_SCREENSHOTS_URL}")
+endif()
+foreach(url TAMORELO_HOMEPAGE TAMORELO_SCREENSHOTS_URL_USED)
+  if(NOT ${url} MATCHES "^https://[^/]+")
+    message(FATAL_ERROR "${url} must be an https address, not \"${${url}}\"")
+  endif()
+endforeach()
+
+# The AppStream id is the app descriptor's id; the release comes from the changelog, whose
+# newest entry must be this version.
+file(READ ${PROJECT_SOURCE_DIR}/host/tamorelo-app.xml _app_xml)
+string(REGEX MATCH "<id>([^<]+)</id>" _ "${_app_xml}")
+set(TAMORELO_APP_ID ${CMAKE_MATCH_1})
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog.in _changes)
+list(GET _changes 0 _top)
+if(NOT _top MATCHES "^tamorelo \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog.in: the newest entry is \"${_top}\", not version ${PROJECT_VERSION}")
+endif()
+foreach(line IN LISTS _changes)
+  if(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+    set(_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(FIND _months ${CMAKE_MATCH_2} _m)
+    math(EXPR _m "${_m} + 1")
+    math(EXPR _d "${CMAKE_MATCH_1}")
+    string(LENGTH "${_m}" _ml)
+    string(LENGTH "${_d}" _dl)
+    if(_ml EQUAL 1)
+      set(_m 0${_m})
+    endif()
+    if(_dl EQUAL 1)
+      set(_d 0${_d})
+    endif()
+    set(TAMORELO_RELEASE_DATE ${CMAKE_MATCH_3}-${_m}-${_d})
+    break()
+  endif()
+endforeach()
+if(NOT TAMORELO_RELEASE_DATE)
+  message(FATAL_ERROR "packaging/changelog.in: no date in the newest entry")
+endif()
 
 set(TAMORELO_INSTALL_BINDIR bin)
 set(TAMORELO_INSTALL_APPDIR lib/tamorelo)
@@ -147,6 +199,20 @@ function(tamorelo_install_rules)
     DEPENDS ${man} VERBATIM)
   add_custom_target(tamorelo_manpage ALL DEPENDS ${man}.gz)
   install(FILES ${man}.gz DESTINATION share/man/man6)
+
+  # The software centres' entry, and what a Debian package must carry in its doc folder.
+  set(TAMORELO_SCREENSHOTS_URL ${TAMORELO_SCREENSHOTS_URL_USED})
+  set(metainfo ${CMAKE_BINARY_DIR}/packaging/${TAMORELO_APP_ID}.metainfo.xml)
+  configure_file(${pkg}/tamorelo.metainfo.xml.in ${metainfo} @ONLY)
+  install(FILES ${metainfo} DESTINATION share/metainfo)
+  set(doc ${CMAKE_BINARY_DIR}/packaging/doc)
+  configure_file(${pkg}/copyright.in ${doc}/copyright @ONLY)
+  configure_file(${pkg}/changelog.in ${doc}/changelog @ONLY)
+  add_custom_command(OUTPUT ${doc}/changelog.gz
+    COMMAND gzip -9nkf ${doc}/changelog
+    DEPENDS ${doc}/changelog VERBATIM)
+  add_custom_target(tamorelo_changelog ALL DEPENDS ${doc}/changelog.gz)
+  install(FILES ${doc}/copyright ${doc}/changelog.gz DESTINATION share/doc/tamorelo)
 endfunction()
 
 # The Debian package: `./package`, or `cpack -G DEB` in a build tree.
@@ -154,12 +220,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tamorelo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tamorelo")
-set(CPACK_PACKAGE_CONTACT "Tamorelo developers <tamorelo@example.org>")
+set(CPACK_PACKAGE_CONTACT "${TAMORELO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "learning app for young children")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tamorelo developers <tamorelo@example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TAMORELO_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAMORELO_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -168,4 +235,5 @@ a child taps. Behind each level is a short lesson: two animated stories,
 picture matching and listening, quizzes, a picture-drag quiz and two arcade
 games. Finishing a level opens a treasure chest and unlocks the next one.
 Progress is kept per user; no network is needed for the lessons.")
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_drop_ldconfig.cmake)
 include(CPack)

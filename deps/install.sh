@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in deps/debian-packages.txt that are missing.
+# Installs the missing Debian packages of the lists named: run (building and running),
+# test (what the tests and developer tools add), generator (the asset generators).
+#   deps/install.sh run test        (no list: run and test)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/debian-packages.txt")
+[ $# -gt 0 ] || set -- run test
+wanted=()
+for list in "$@"; do
+  file="$here/$list-packages.txt"
+  [ -f "$file" ] || { echo "deps/install.sh: no list $file" >&2; exit 2; }
+  mapfile -t -O "${#wanted[@]}" wanted < <(grep -vE '^\s*(#|$)' "$file")
+done
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -31,7 +31,7 @@ shift $((OPTIND - 1))
 [ $# -gt 0 ] || set -- "map="
 [ -x "$bin" ] || { echo "measure_window: no binary at $bin"; exit 1; }
 for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "measure_window: $tool is missing (deps/debian-packages.txt)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "measure_window: $tool is missing (deps/test-packages.txt)"; exit 1; }
 done
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/tests/support/xvfb.sh"

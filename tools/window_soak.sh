@@ -12,7 +12,7 @@ work=${3:-build/window_soak}
 sample=10
 
 for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "window_soak: $tool is missing (deps/debian-packages.txt)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "window_soak: $tool is missing (deps/test-packages.txt)"; exit 1; }
 done
 rm -rf "$work"
 mkdir -p "$work/data"

@@ -3,7 +3,8 @@
 # given, makes a minbase chroot of this machine's Debian release from Debian's packages
 # (debootstrap), installs the package with apt (which brings in its libraries), and, as an
 # ordinary user with nothing but the package: prints the version, plays every script of
-# tests/play headless, starts the app in a window under a virtual X server through its
+# tests/play headless, validates the AppStream metainfo and finds it in the software
+# centres' pool, starts the app in a window under a virtual X server through its
 # desktop entry's Exec line and captures it; then removes the package and checks that it
 # is gone.
 #
@@ -18,7 +19,7 @@ src=$(pwd)
 
 [ "$(id -u)" -eq 0 ] || { echo "deb_check: run as root (it makes a chroot)"; exit 1; }
 for tool in debootstrap chroot mount; do
-  command -v "$tool" >/dev/null || { echo "deb_check: $tool is missing (deps/debian-packages.txt)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "deb_check: $tool is missing (deps/test-packages.txt)"; exit 1; }
 done
 
 deb=${1:-}
@@ -44,6 +45,11 @@ trap cleanup EXIT
 step() { printf '\n== %s\n' "$*"; }
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
 as_kid() { chroot --userspec=1000:1000 "$root" env -i PATH=/usr/bin:/bin HOME=/home/kid "$@"; }
+
+if command -v lintian >/dev/null; then
+  step "lintian $(basename "$deb")"
+  lintian "$deb" && echo "no errors or warnings"
+fi
 
 step "fresh $suite (minbase) from $mirror"
 start=$SECONDS
@@ -86,6 +92,17 @@ for path in "$root"/tmp/play/*.play; do
     exit 1
   fi
 done
+
+step "the software centres' entry (appstream installed only now)"
+in_root apt-get install -y -qq -o Acquire::Retries=3 --no-install-recommends appstream \
+  >"$out/apt-appstream.log" 2>&1 || { tail -n 20 "$out/apt-appstream.log"; exit 1; }
+metainfo=$(in_root dpkg -L tamorelo | grep -E '^/usr/share/metainfo/.*\.metainfo\.xml$')
+echo "$metainfo"
+in_root appstreamcli validate --no-net "$metainfo"
+in_root appstreamcli refresh-cache --force >/dev/null
+id=$(basename "$metainfo" .metainfo.xml)
+in_root appstreamcli get "$id" | grep -E '^(Identifier|Name|Summary):' ||
+  { echo "the software centres' pool does not list $id"; exit 1; }
 
 step "the window under Xvfb (test tools installed only now)"
 in_root apt-get install -y -qq -o Acquire::Retries=3 --no-install-recommends xvfb x11-utils x11-apps \
@@ -136,7 +153,7 @@ in_root apt-get remove -y tamorelo 2>&1 | grep -E '^(Removing|The following pack
 status=$(in_root dpkg-query -W -f='${Status}' tamorelo 2>/dev/null || true)
 echo "dpkg status: ${status:-unknown to dpkg}"
 left=$(cd "$root" && ls -d usr/bin/tamorelo usr/lib/tamorelo usr/share/tamorelo \
-  usr/share/applications/tamorelo.desktop 2>/dev/null || true)
+  usr/share/applications/tamorelo.desktop "${metainfo#/}" usr/share/doc/tamorelo 2>/dev/null || true)
 [ -z "$left" ] || { echo "left behind: $left"; exit 1; }
 echo "nothing of the package is left; the user's progress folder stays in the home folder"
 

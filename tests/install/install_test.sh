@@ -87,11 +87,14 @@ for d in "$p"/share/icons/hicolor/*x*/apps; do
   [ "$got" = "$size" ] || fail "icon $size is $got"
 done
 [ -f "$p/share/icons/hicolor/48x48/apps/tamorelo.png" ] || fail "no 48x48 icon"
-command -v desktop-file-validate >/dev/null || die "desktop-file-validate is missing (deps/debian-packages.txt)"
+command -v desktop-file-validate >/dev/null || die "desktop-file-validate is missing (deps/test-packages.txt)"
 desktop-file-validate --no-hints "$p/share/applications/tamorelo.desktop" >"$work/desktop.log" 2>&1 ||
   fail "the desktop entry is not valid: $(cat "$work/desktop.log")"
 grep -qx 'Exec=tamorelo' "$p/share/applications/tamorelo.desktop" || fail "the desktop entry does not start tamorelo"
 grep -qx 'Icon=tamorelo' "$p/share/applications/tamorelo.desktop" || fail "the desktop entry has another icon"
+command -v appstreamcli >/dev/null || die "appstreamcli is missing (deps/test-packages.txt)"
+appstreamcli validate --no-net "$p"/share/metainfo/*.metainfo.xml >"$work/metainfo.log" 2>&1 ||
+  fail "the AppStream metainfo is not valid: $(cat "$work/metainfo.log")"
 
 # --- the binary's own words ----------------------------------------------------------------
 bare=(env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_DATA_HOME="$work/xdg" SDL_AUDIODRIVER=dummy

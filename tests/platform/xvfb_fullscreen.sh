@@ -12,7 +12,7 @@ root=$2
 work=$3
 
 for tool in Xvfb xdotool import identify openbox xprop; do
-  command -v "$tool" >/dev/null || { echo "xvfb_fullscreen: $tool is missing (deps/debian-packages.txt)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "xvfb_fullscreen: $tool is missing (deps/test-packages.txt)"; exit 1; }
 done
 
 rm -rf "$work"
