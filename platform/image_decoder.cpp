@@ -221,16 +221,20 @@ std::shared_ptr<rt::BitmapData> decodeImage(const uint8_t* data, size_t size) {
     if (!rt::decodeAbandoned()) rt::logWarn(std::string("picture could not be decoded: ") + IMG_GetError());
     return nullptr;
   }
+  if (rt::decodeAbandoned()) {  // a decoder that reads all first (WebP) learns it only now
+    SDL_FreeSurface(src);
+    return nullptr;
+  }
   if (tooLarge(src->w, src->h)) {
     rt::logWarn("picture of " + std::to_string(src->w) + "x" + std::to_string(src->h) +
                 " pixels refused");
     SDL_FreeSurface(src);
     return nullptr;
   }
-  // Palette pictures through a 32-bit copy first (SDL converts only those between surfaces);
-  // the others straight into the bitmap's own pixels, so no third copy of a large picture is
-  // held.
-  if (SDL_ISPIXELFORMAT_INDEXED(src->format->format)) {
+  // Palette pictures and those with a transparent colour through a 32-bit copy first (only
+  // a surface conversion reads palettes and colour keys); the others straight into the
+  // bitmap's own pixels, so no third copy of a large picture is held.
+  if (SDL_ISPIXELFORMAT_INDEXED(src->format->format) || SDL_HasColorKey(src)) {
     SDL_Surface* full = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(src);
     if (!full) {

@@ -802,6 +802,28 @@ TEST_F(Promo, AStoredPictureBombNeitherHoldsTheMapNorTheQuitUp) {
   EXPECT_LT(secondsSince(start), 1.0);
 }
 
+// A PNG whose one transparent colour (tRNS) SDL reports as a colour key, not as alpha: that
+// pixel comes out transparent, the other as it is.
+TEST(PromoDecode, KeepsATransparentColour) {
+  Bytes rows = {0, 255, 0, 0, 0, 0, 255};  // filter byte, red, blue
+  Bytes packed(compressBound(static_cast<uLong>(rows.size())));
+  uLongf packedSize = static_cast<uLongf>(packed.size());
+  ASSERT_EQ(compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size())), Z_OK);
+  packed.erase(packed.begin() + static_cast<ptrdiff_t>(packedSize), packed.end());
+  Bytes picture = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  appendChunk(picture, "IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 2, 0, 0, 0});
+  appendChunk(picture, "tRNS", {0, 255, 0, 0, 0, 0});
+  appendChunk(picture, "IDAT", packed);
+  appendChunk(picture, "IEND", {});
+  platform::installImageDecoder();
+  auto bmp = platform::decodeImage(picture.data(), picture.size());
+  rt::setImageDecoder(nullptr);
+  ASSERT_NE(bmp, nullptr);
+  ASSERT_EQ(bmp->pixels.size(), 2u);
+  EXPECT_EQ(bmp->pixels[0] >> 24, 0u);
+  EXPECT_EQ(bmp->pixels[1], 0xFF0000FFu);
+}
+
 // A decode under way when its worker stops (the app quits) gives up at its next read, so the
 // worker's end never waits for the rest of it.
 TEST(PromoDecode, IsGivenUpWhenItsWorkerStops) {
