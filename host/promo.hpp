@@ -1,6 +1,7 @@
 #pragma once
 // The promotional picture's wire format and addresses, apart from the host so that tests and
 // the fuzzer reach them without the host package.
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -32,10 +33,18 @@ inline std::optional<Answer> parseAnswer(const uint8_t* data, size_t size) {
 
 // Scaling of the decoded picture: a picture at least 860 px wide or 600 px high is shown
 // divided by 1.3, or by 1.5 when it is wider than 1024 px; a smaller one at its own size.
-inline double pictureScale(int width, int height) {
-  if (width < 860 && height < 600) return 1;
-  return 1 / (width > 1024 ? 1.5 : 1.3);
+// One still larger than the stage after that is shrunk to fit inside it, so that it never
+// hangs over the stage's edges.
+inline double pictureScale(int width, int height, double stageWidth, double stageHeight) {
+  double k = width < 860 && height < 600 ? 1 : 1 / (width > 1024 ? 1.5 : 1.3);
+  if (width > 0 && height > 0 && stageWidth > 0 && stageHeight > 0)
+    k = std::min({k, stageWidth / width, stageHeight / height});
+  return k;
 }
+
+// A stored link longer than this is not one a server of ours sent (its links have at most
+// 127 characters); it is refused.
+constexpr size_t kMaxLink = 2048;
 
 // "http://host[:port][/path]" from a server setting; a bare host name is taken as http.
 // "" when it names another scheme, has no host, or holds spaces or controls.

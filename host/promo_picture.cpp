@@ -115,6 +115,11 @@ void PromoPicture::add_() {
   }
   pictureShown_ = true;
   adUrl_ = image_data->getText("url").value_or("");
+  if (adUrl_.size() > promo::kMaxLink) {
+    rt::logWarn("promo: the stored link has " + std::to_string(adUrl_.size()) +
+                " characters; refused, the picture opens nothing");
+    adUrl_.clear();
+  }
   adDecoder_ = std::make_shared<rt::PictureLoader>();
   adDecoder_->on(rt::Ev::Complete, "photo_fun", host_, [this](rt::Clip&) { photo_fun(); });
   adDecoder_->on(rt::Ev::Error, "photoFailed", host_, [this](rt::Clip&) { adPictureFailed(); });
@@ -124,34 +129,45 @@ void PromoPicture::add_() {
 
 void PromoPicture::photo_fun() {
   auto data = adDecoder_->bitmapData();
-  if (!data || !backgroundUp()) return;
+  auto close = ADMc ? ADMc->find("CloseAd_mc") : nullptr;
+  rt::Container* frame = close ? close->parent() : nullptr;
+  if (!data || !backgroundUp() || !frame) return;
   auto bitmap = std::make_shared<rt::Bitmap>(data, true);
-  double k = promo::pictureScale(data->width, data->height);
+  auto& stage = rt::stage();
+  double k = promo::pictureScale(data->width, data->height, stage.stageWidth(), stage.stageHeight());
   bitmap->setScale(k);
   double w = data->width * k, h = data->height * k;
-  bitmap->setPosition(rt::stage().stageWidth() / 2 - w / 2, rt::stage().stageHeight() / 2 - h / 2);
+  bitmap->setPosition(stage.stageWidth() / 2 - w / 2, stage.stageHeight() / 2 - h / 2);
   adHolder_ = std::make_shared<rt::Container>();
   adHolder_->setName("AdPicture");
   adHolder_->addChild(bitmap);
-  links_.raise(adHolder_);
+  // On the background, just under its close button: a picture however large never covers
+  // the one way to close it. Placed in stage coordinates.
+  rt::Point origin = frame->globalToLocal({0, 0});
+  adHolder_->setPosition(origin.x, origin.y);
+  frame->addChildAt(adHolder_, frame->getChildIndex(close.get()));
   if (!adUrl_.empty()) {
     adHolder_->setButtonMode(rt::isWebLink(adUrl_));
     adHolder_->on(rt::Ev::Tap, "bitmapclick", host_, [this](rt::Clip&) { bitmapclick(); });
   }
   // The close button works from now on, not before.
-  if (auto close = ADMc->find("CloseAd_mc")) {
-    close->setButtonMode(true);
-    close->on(rt::Ev::Tap, "adCLOSR", host_, [this](rt::Clip&) { adCLOSR(); });
-  }
+  close->setButtonMode(true);
+  close->on(rt::Ev::Tap, "adCLOSR", host_, [this](rt::Clip&) { adCLOSR(); });
 }
 
 // Only http and https links get to the browser; the app's opener refuses the rest.
-void PromoPicture::bitmapclick() { rt::app().openLink(adUrl_); }
+// A child taps many times: the browser is asked at most once a second.
+void PromoPicture::bitmapclick() {
+  double now = rt::Runtime::current().now();
+  if (linkOpenedAt_ && now - *linkOpenedAt_ < kLinkInterval) return;
+  linkOpenedAt_ = now;
+  rt::app().openLink(adUrl_);
+}
 
 void PromoPicture::adCLOSR() {
   if (auto close = ADMc ? ADMc->find("CloseAd_mc") : nullptr) close->off(rt::Ev::Tap, "adCLOSR");
   links_.closed();
-  if (adHolder_ && adHolder_->parent() == &host_) host_.removeChild(adHolder_.get());
+  if (adHolder_ && adHolder_->parent()) adHolder_->parent()->removeChild(adHolder_.get());
   adHolder_.reset();
   if (backgroundUp()) host_.removeChild(ADMc.get());
 }

@@ -60,6 +60,8 @@ class PromoPicture {
   std::shared_ptr<rt::PictureLoader> adDecoder_;
   std::shared_ptr<rt::Container> adHolder_;  // the picture's container
   std::string adRequest_, adUrl_;            // the request's address; the shown picture's link
+  static constexpr double kLinkInterval = 1000;  // ms between two openings of the link
+  std::optional<double> linkOpenedAt_;
 };
 
 }  // namespace host

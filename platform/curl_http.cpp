@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <string_view>
 
 #include "runtime/runtime.hpp"
 
@@ -14,7 +15,22 @@ struct Transfer {
   const rt::HttpRequest& req;
   const rt::Worker* worker;
   rt::HttpResponse& resp;
+  bool headersEnded = false;  // the last answer's status line and headers came whole
 };
+
+// Each answer (a redirect's, an interim 1xx, the last) starts with a status line and ends its
+// headers with an empty line; a connection that closes before that gave no answer at all.
+size_t onHeader(char* data, size_t one, size_t n, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t len = one * n;
+  std::string_view line(data, len);
+  if (line.substr(0, 5) == "HTTP/") {
+    t->headersEnded = false;
+  } else if (line == "\r\n" || line == "\n") {
+    t->headersEnded = true;
+  }
+  return len;
+}
 
 size_t onBody(char* data, size_t one, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -78,6 +94,8 @@ rt::HttpResponse CurlHttpClient::perform(const rt::HttpRequest& req, const rt::W
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Tamorelo/1.0");
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -98,7 +116,12 @@ rt::HttpResponse CurlHttpClient::perform(const rt::HttpRequest& req, const rt::W
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   resp.status = static_cast<int>(status);
   if (rc == CURLE_FILESIZE_EXCEEDED) resp.tooLarge = true;
-  if (resp.tooLarge) {
+  if (rc == CURLE_OK && !t.headersEnded) {
+    resp.status = 0;
+    resp.ioError = true;
+    resp.error = "the connection closed before the answer's headers ended";
+    resp.body.clear();
+  } else if (resp.tooLarge) {
     resp.body.clear();
   } else if (rc != CURLE_OK) {
     resp.ioError = true;

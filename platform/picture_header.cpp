@@ -1,5 +1,6 @@
 #include "platform/picture_header.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -49,6 +50,41 @@ PictureHeader jpegHeader(const Bytes& b) {
   return {};
 }
 
+// The decoder allocates each frame at the frame's own size, which may be far larger than the
+// screen the header announces: the size is the largest of the screen and of every frame.
+// Bytes that start no block are skipped one by one, as the decoder skips them; a file cut
+// short ends the walk (the decoder cannot take a frame whose descriptor is not there).
+PictureHeader gifHeader(const Bytes& b) {
+  if (!b.has(6, 7)) return {};
+  int64_t w = b.le16(6), h = b.le16(8);
+  size_t i = 13;
+  if (b.p[10] & 0x80) i += 3u << ((b.p[10] & 7) + 1);  // the global colour table
+  auto skipSubBlocks = [&b](size_t& at) {
+    while (b.has(at, 1) && b.p[at] != 0) at += 1 + size_t{b.p[at]};
+    ++at;  // the terminator
+  };
+  while (b.has(i, 1)) {
+    uint8_t tag = b.p[i];
+    if (tag == 0x3B) break;  // trailer
+    if (tag == 0x21) {       // extension: its label, then data sub-blocks
+      i += 2;
+      skipSubBlocks(i);
+    } else if (tag == 0x2C) {  // image descriptor
+      if (!b.has(i, 10)) break;
+      w = std::max<int64_t>(w, b.le16(i + 5));
+      h = std::max<int64_t>(h, b.le16(i + 7));
+      uint8_t packed = b.p[i + 9];
+      i += 10;
+      if (packed & 0x80) i += 3u << ((packed & 7) + 1);  // a local colour table
+      i += 1;                                              // the LZW code size
+      skipSubBlocks(i);
+    } else {
+      ++i;
+    }
+  }
+  return header("GIF", w, h);
+}
+
 PictureHeader webpHeader(const Bytes& b) {
   if (!b.has(0, 30)) return {};
   if (b.is(12, "VP8 ")) {
@@ -72,8 +108,7 @@ PictureHeader readPictureHeader(const uint8_t* data, size_t size) {
   if (b.is(0, "\x89PNG\r\n\x1a\n"))
     return b.is(12, "IHDR") && b.has(16, 8) ? header("PNG", b.be32(16), b.be32(20)) : PictureHeader{};
   if (b.is(0, "\xFF\xD8\xFF")) return jpegHeader(b);
-  if (b.is(0, "GIF87a") || b.is(0, "GIF89a"))
-    return b.has(6, 4) ? header("GIF", b.le16(6), b.le16(8)) : PictureHeader{};
+  if (b.is(0, "GIF87a") || b.is(0, "GIF89a")) return gifHeader(b);
   if (b.is(0, "RIFF") && b.is(8, "WEBP")) return webpHeader(b);
   if (b.is(0, "BM") && b.has(14, 4)) {
     uint32_t dib = b.le32(14);

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// PNG, JPEG, GIF, BMP or WebP and the size in pixels; anything else (vector pictures,
+// PNG, JPEG, GIF, BMP or WebP and the size in pixels the decoder will allocate (for a GIF the
+// largest of its screen and its frames, each side on its own); anything else (vector pictures,
 // scripts, unknown or broken headers) has no format.
 struct PictureHeader {
   const char* format = nullptr;  // "PNG", "JPEG", "GIF", "BMP", "WEBP" or nullptr

@@ -5,10 +5,22 @@
 
 namespace rt {
 
+namespace {
+thread_local const Worker* abandonWith = nullptr;
+}  // namespace
+
+bool decodeAbandoned() { return abandonWith && abandonWith->stopping(); }
+
+AbandonDecodesWith::AbandonDecodesWith(const Worker& worker) : previous_(abandonWith) {
+  abandonWith = &worker;
+}
+AbandonDecodesWith::~AbandonDecodesWith() { abandonWith = previous_; }
+
 void ThreadedPictureDecoder::decode(std::vector<uint8_t> bytes,
                                     std::function<void(std::shared_ptr<const BitmapData>)> done) {
   auto pending = Runtime::current().inbox()->begin();
-  worker_.run([bytes = std::move(bytes), done = std::move(done), pending]() mutable {
+  worker_.run([this, bytes = std::move(bytes), done = std::move(done), pending]() mutable {
+    AbandonDecodesWith abandon(worker_);
     std::shared_ptr<const BitmapData> bmp = decodeImage(bytes.data(), bytes.size());
     pending.deliver([done = std::move(done), bmp = std::move(bmp)] { done(bmp); });
   });

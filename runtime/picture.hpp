@@ -11,6 +11,22 @@
 
 namespace rt {
 
+// Whether the decode running on this thread is to be given up (its worker is stopping: the
+// app quits). The image decoder polls it between reads, so quitting never waits for a decode.
+bool decodeAbandoned();
+
+// For the scope's life, decodes on this thread are given up once `worker` stops.
+class AbandonDecodesWith {
+ public:
+  explicit AbandonDecodesWith(const Worker& worker);
+  ~AbandonDecodesWith();
+  AbandonDecodesWith(const AbandonDecodesWith&) = delete;
+  AbandonDecodesWith& operator=(const AbandonDecodesWith&) = delete;
+
+ private:
+  const Worker* previous_;
+};
+
 class PictureDecoder {
  public:
   virtual ~PictureDecoder() = default;
