@@ -106,3 +106,45 @@ extern \"C\" __attribute__((visibility(\"default\"))) const rt::PackageManifest*
     VERBATIM)
 endfunction()
 set(TAMORELO_PACKAGE_HASH_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/package_hash.cmake)
+
+# Makes the build tree run with $ORIGIN-relative search paths, the install's own. A search
+# path that the install edits in place is padded by CMake with empty entries ("lib::::"),
+# and the dynamic loader reads an empty entry as the current folder: a library planted where
+# the app is started would run before main. The app folder has the same shape built and
+# installed, so its install paths serve the build tree too; each file built into it also
+# gets the way from its own folder to lib/ (the binary, installed in bin/, has another).
+# Call after tamorelo_install_rules(), which sets the install paths.
+function(tamorelo_build_with_install_rpath dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL EXECUTABLE)
+      get_target_property(out ${t} RUNTIME_OUTPUT_DIRECTORY)
+    elseif(type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+      get_target_property(out ${t} LIBRARY_OUTPUT_DIRECTORY)
+    else()
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${TAMORELO_APP_DIR} ${out})
+    if(NOT out OR rel MATCHES "^\\.\\.")
+      continue()  # outside the app folder: the tests, with the build's own absolute path
+    endif()
+    file(RELATIVE_PATH to_lib ${out} ${TAMORELO_APP_DIR}/lib)
+    set(entry "$ORIGIN")
+    if(NOT to_lib STREQUAL "")
+      set(entry "$ORIGIN/${to_lib}")
+    endif()
+    get_target_property(rpath ${t} INSTALL_RPATH)
+    if(NOT rpath)
+      set(rpath "")
+    endif()
+    if(NOT entry IN_LIST rpath)
+      list(APPEND rpath "${entry}")
+    endif()
+    set_target_properties(${t} PROPERTIES INSTALL_RPATH "${rpath}" BUILD_WITH_INSTALL_RPATH ON)
+  endforeach()
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subs)
+    tamorelo_build_with_install_rpath(${sub})
+  endforeach()
+endfunction()
