@@ -346,9 +346,11 @@ bool DlopenPackageSource::loadLibraries(const std::vector<std::string>& needed,
     const std::string rel = "lib/" + name;
     std::string real;
     bool missing = false;
-    Fd fd(openInApp(rel, real, missing, error));
+    std::string why;
+    Fd fd(openInApp(rel, real, missing, why));
     if (fd.fd < 0) {
       if (missing) continue;  // not one of ours
+      error = why;
       return false;
     }
     // Already there, loaded with the binary (or by a test linking it): never a second copy.
@@ -365,7 +367,6 @@ bool DlopenPackageSource::loadLibraries(const std::vector<std::string>& needed,
     if (!readChecked(rel, fd.fd, manifest, bytes, more, error) ||
         !loadLibraries(more, manifest, depth + 1, error))
       return false;
-    std::string why;
     if (!loadBytes(name, bytes, why)) {
       error = rel + ": can't be opened (" + why + ")";
       return false;
