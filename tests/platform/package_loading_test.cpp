@@ -175,4 +175,45 @@ TEST(PackageLoading, OnlyPackagesInsideTheAppFolderLoad) {
   }
 }
 
+// A lesson package needs the lesson kit of lib/: that library is checked and loaded from its
+// checked bytes as the package is, never found by the dynamic loader on its own.
+TEST(PackageLoading, TheLibrariesOfLibAPackageNeedsAreCheckedToo) {
+  const fs::path built = TAMORELO_APP_DIR;
+  const std::string module = "assets/PW31K7R5T826002.so", kit = "lib/libtamorelo_lesson.so";
+  struct Case {
+    const char* what;
+    bool planted;   // lib/ holds the planted object instead of the kit
+    bool entered;   // the kit's line is in the manifest
+    const char* refusal;  // nullptr: loads
+  } cases[] = {
+      {"the kit as built", false, true, nullptr},
+      {"a planted kit", true, true, "SHA-256 differs"},
+      {"a kit the manifest does not know", false, false, "not in the package manifest"},
+  };
+  for (const Case& c : cases) {
+    ScratchApp scratch;
+    fs::create_directories(scratch.app / "assets");
+    fs::create_directories(scratch.app / "lib");
+    fs::copy_file(built / module, scratch.app / module);
+    fs::copy_file(c.planted ? fs::path(TAMORELO_PLANTED_SO) : built / kit, scratch.app / kit);
+    scratch.enter(module, built / module);
+    if (c.entered) scratch.enter(kit, built / kit);
+    fs::path mark = scratch.root / "constructor-ran";
+    setenv("TAMORELO_PLANTED_MARK", mark.c_str(), 1);
+    int code = inChild([&] {
+      platform::DlopenPackageSource source(scratch.app.string());
+      std::string error;
+      auto pkg = source.open(module, error);
+      if (!c.refusal) return pkg ? 0 : 2;
+      return !pkg && error.find(kit) != std::string::npos &&
+                     error.find(c.refusal) != std::string::npos
+                 ? 0
+                 : 3;
+    });
+    unsetenv("TAMORELO_PLANTED_MARK");
+    EXPECT_EQ(code, 0) << c.what << ": 2 refused, 3 loaded or refused for another reason";
+    EXPECT_FALSE(fs::exists(mark)) << c.what << ": the planted constructor ran";
+  }
+}
+
 }  // namespace
