@@ -144,11 +144,6 @@ bool checkSharedObject(const std::vector<uint8_t>& f, std::vector<std::string>& 
     why = "its program headers lie outside the file";
     return false;
   }
-  if (eh.e_shnum != 0 && (eh.e_shentsize != sizeof(Shdr) ||
-                          !within(eh.e_shoff, uint64_t{eh.e_shnum} * sizeof(Shdr), size))) {
-    why = "its section headers lie outside the file";
-    return false;
-  }
   std::vector<Phdr> ph(eh.e_phnum);
   std::memcpy(ph.data(), f.data() + eh.e_phoff, ph.size() * sizeof(Phdr));
   const Phdr* dynamic = nullptr;
@@ -169,6 +164,11 @@ bool checkSharedObject(const std::vector<uint8_t>& f, std::vector<std::string>& 
   }
   if (!loads || !dynamic) {
     why = "nothing to load";
+    return false;
+  }
+  if (eh.e_shnum != 0 && (eh.e_shentsize != sizeof(Shdr) ||
+                          !within(eh.e_shoff, uint64_t{eh.e_shnum} * sizeof(Shdr), size))) {
+    why = "its section headers lie outside the file";
     return false;
   }
   // The string table is named by address: find it in the file through the segment holding it.
