@@ -138,6 +138,8 @@ function(tamorelo_install_rules)
       else()
         list(APPEND packages "${rel}/${name}${suffix}")
       endif()
+    elseif(rel STREQUAL "lib")  # a package's libraries are checked as it is
+      list(APPEND packages "lib/$<TARGET_FILE_NAME:${t}>")
     endif()
   endforeach()
   # The app opens only packages whose SHA-256 is in the app folder's packages.sha256. Setting

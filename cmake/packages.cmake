@@ -101,8 +101,94 @@ extern \"C\" __attribute__((visibility(\"default\"))) const rt::PackageManifest*
     set(rel "${P_DEST}/${P_NAME}.so")
   endif()
   add_custom_command(TARGET ${P_TARGET} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DAPP_DIR=${TAMORELO_APP_DIR} -DFILE=${rel}
+    COMMAND ${CMAKE_COMMAND} -DAPP_DIR=${TAMORELO_APP_DIR} -DFILES=${rel}
             -DLOCK=${CMAKE_BINARY_DIR}/packages.sha256.lock -P ${TAMORELO_PACKAGE_HASH_SCRIPT}
     VERBATIM)
+  # The libraries of lib/ it needs are loaded from their checked bytes too.
+  add_dependencies(${P_TARGET} tamorelo_library_hashes)
+endfunction()
+
+# Enters every shared library built into the app folder's lib/ in the hash manifest: a
+# package's libraries are checked and loaded as the package is. Call after the
+# subdirectories.
+function(tamorelo_hash_libraries)
+  _tamorelo_libraries(${PROJECT_SOURCE_DIR} libs)
+  set(files "")
+  foreach(t IN LISTS libs)
+    list(APPEND files "lib/$<TARGET_FILE_NAME:${t}>")
+  endforeach()
+  list(JOIN files "," files)
+  set(stamp ${CMAKE_BINARY_DIR}/library_hashes.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DAPP_DIR=${TAMORELO_APP_DIR} -DFILES=${files}
+            -DLOCK=${CMAKE_BINARY_DIR}/packages.sha256.lock -P ${TAMORELO_PACKAGE_HASH_SCRIPT}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${libs} ${TAMORELO_PACKAGE_HASH_SCRIPT}
+    COMMENT "Entering the libraries of lib/ in packages.sha256" VERBATIM)
+  add_custom_target(tamorelo_library_hashes ALL DEPENDS ${stamp})
+endfunction()
+
+# The shared libraries made in `dir` and below whose file goes into the app folder's lib/.
+function(_tamorelo_libraries dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(found "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(lib_dir ${t} LIBRARY_OUTPUT_DIRECTORY)
+    if(type STREQUAL SHARED_LIBRARY AND lib_dir STREQUAL "${TAMORELO_APP_DIR}/lib")
+      list(APPEND found ${t})
+    endif()
+  endforeach()
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subs)
+    _tamorelo_libraries(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 set(TAMORELO_PACKAGE_HASH_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/package_hash.cmake)
+
+# Makes the build tree run with $ORIGIN-relative search paths, the install's own. A search
+# path that the install edits in place is padded by CMake with empty entries ("lib::::"),
+# and the dynamic loader reads an empty entry as the current folder: a library planted where
+# the app is started would run before main. The app folder has the same shape built and
+# installed, so its install paths serve the build tree too; each file built into it also
+# gets the way from its own folder to lib/ (the binary, installed in bin/, has another).
+# Call after tamorelo_install_rules(), which sets the install paths.
+function(tamorelo_build_with_install_rpath dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL EXECUTABLE)
+      get_target_property(out ${t} RUNTIME_OUTPUT_DIRECTORY)
+    elseif(type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+      get_target_property(out ${t} LIBRARY_OUTPUT_DIRECTORY)
+    else()
+      continue()
+    endif()
+    if(NOT out)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${TAMORELO_APP_DIR} ${out})
+    if(rel MATCHES "^\\.\\.")
+      continue()  # outside the app folder: the tests, with the build's own absolute path
+    endif()
+    file(RELATIVE_PATH to_lib ${out} ${TAMORELO_APP_DIR}/lib)
+    set(entry "$ORIGIN")
+    if(NOT to_lib STREQUAL "")
+      set(entry "$ORIGIN/${to_lib}")
+    endif()
+    get_target_property(rpath ${t} INSTALL_RPATH)
+    if(NOT rpath)
+      set(rpath "")
+    endif()
+    if(NOT entry IN_LIST rpath)
+      list(APPEND rpath "${entry}")
+    endif()
+    set_target_properties(${t} PROPERTIES INSTALL_RPATH "${rpath}" BUILD_WITH_INSTALL_RPATH ON)
+  endforeach()
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subs)
+    tamorelo_build_with_install_rpath(${sub})
+  endforeach()
+endfunction()

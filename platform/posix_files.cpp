@@ -29,39 +29,9 @@ rt::Files::Read PosixFiles::read(const std::string& path, size_t maxBytes,
     why = errnoText();
     return Read::Failed;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "not a regular file";
-    ::close(fd);
-    return Read::Failed;
-  }
-  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-    why = "too large";
-    ::close(fd);
-    return Read::Failed;
-  }
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  for (;;) {
-    if (got == out.size()) {
-      // The file may have grown since fstat: read on until its end, within the cap.
-      if (out.size() >= maxBytes) break;
-      out.resize(std::min(maxBytes, out.size() + 4096));
-    }
-    ssize_t r = ::read(fd, out.data() + got, out.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      why = "read error: " + errnoText();
-      ::close(fd);
-      out.clear();
-      return Read::Failed;
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
+  Read r = readOpenFile(fd, maxBytes, out, why);
   ::close(fd);
-  out.resize(got);
-  return Read::Ok;
+  return r;
 }
 
 bool PosixFiles::exists(const std::string& path) {
@@ -161,6 +131,56 @@ void PosixFiles::unlock(Handle h) {
   if (h < 0) return;
   ::flock(h, LOCK_UN);
   ::close(h);
+}
+
+int openFileIn(int dirFd, const std::string& name, bool& missing, std::string& why) {
+  missing = false;
+  int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    missing = errno == ENOENT;
+    why = errno == ELOOP ? "a link, not a file" : errnoText();
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+rt::Files::Read readOpenFile(int fd, size_t maxBytes, std::vector<uint8_t>& out, std::string& why) {
+  out.clear();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    return rt::Files::Read::Failed;
+  }
+  if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+    why = "too large";
+    return rt::Files::Read::Failed;
+  }
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  for (;;) {
+    if (got == out.size()) {
+      // The file may have grown since fstat: read on until its end, within the cap.
+      if (out.size() >= maxBytes) break;
+      out.resize(std::min(maxBytes, out.size() + 4096));
+    }
+    ssize_t r = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      why = "read error: " + errnoText();
+      out.clear();
+      return rt::Files::Read::Failed;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  out.resize(got);
+  return rt::Files::Read::Ok;
 }
 
 std::shared_ptr<rt::Files> posixFiles() { return std::make_shared<PosixFiles>(); }

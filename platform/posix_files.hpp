@@ -1,6 +1,8 @@
 #pragma once
 // The runtime's file interface on POSIX calls.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "runtime/files.hpp"
 
@@ -24,5 +26,13 @@ class PosixFiles : public rt::Files {
 };
 
 std::shared_ptr<rt::Files> posixFiles();
+
+// Opens the regular file `name` in the folder open at `dirFd` for reading, once: a link there
+// is not followed, a FIFO or device is refused without blocking. -1 and `why` on failure,
+// `missing` when nothing is there.
+int openFileIn(int dirFd, const std::string& name, bool& missing, std::string& why);
+// Reads the regular file open at `fd` whole, from its start, up to `maxBytes`; `fd` stays
+// open. What was read is what that open file holds, whatever its path names by now.
+rt::Files::Read readOpenFile(int fd, size_t maxBytes, std::vector<uint8_t>& out, std::string& why);
 
 }  // namespace platform

@@ -128,7 +128,8 @@ for path in "$src"/tests/play/*.play; do
     fail "$script.play took no screenshot"
   fi
   loaded=$(cat "$work"/ld.* | sed -n 's/.*calling init: //p' | sort -u)
-  grep -qxF "$app/host.so" <<<"$loaded" || fail "$script: host.so was not loaded from the prefix"
+  # Packages load from sealed memory files holding the bytes checked in the app folder.
+  grep -q "^/proc/self/fd/" <<<"$loaded" || fail "$script: no package was loaded from its checked bytes"
   grep -q "/lib/tamorelo/lib/libtamorelo_runtime.so$" <<<"$loaded" || fail "$script: the runtime library was not loaded from the prefix"
   if grep -F -e "$build" -e "$src" <<<"$loaded"; then fail "$script: loaded from the build tree (above)"; fi
 done
