@@ -116,6 +116,53 @@ TEST_F(Quiz1, ARightAnswerSilencesTheQuizAndOffersNextAtTheEndOfItsStretch) {
   EXPECT_TRUE(playing("R826004music1"));
 }
 
+TEST_F(Quiz1, NoButtonATapShowsLiesUnderThatTap) {
+  // A second tap of a quick double tap lands where the first did.
+  select(right);
+  rt::Rect finger = bounds("yesno_btn");
+  tap("yesno_btn");
+  h.frames(200);
+  for (const char* b : {"Again_btn", "nex"}) {
+    ASSERT_TRUE(shown(b)) << b;
+    EXPECT_FALSE(finger.intersects(bounds(b))) << b << " lies under the check";
+  }
+  finger = bounds("Again_btn");
+  tap("Again_btn");
+  h.frames(2);
+  ASSERT_TRUE(shown("yesno_btn"));
+  EXPECT_FALSE(finger.intersects(bounds("yesno_btn"))) << "the check lies under again";
+}
+
+TEST_F(Quiz1, AWrongCheckMarksTheWrongChoicesUntilTheyClear) {
+  select(right);
+  h.tap(*choice(wrong[0]));
+  tap("yesno_btn");
+  h.frames(2);
+  auto markOf = [&](int i) { return choice(i)->child<rt::Clip>("wrong_mc"); };
+  ASSERT_TRUE(markOf(wrong[0]));
+  EXPECT_TRUE(markOf(wrong[0])->visible()) << "the wrong pick is marked";
+  for (int i : right) {
+    ASSERT_TRUE(markOf(i)) << i;
+    EXPECT_FALSE(markOf(i)->visible()) << "a right pick is not marked: " << i;
+  }
+  h.frames(288);
+  EXPECT_EQ(selectedCount(), 0);
+  h.tap(*choice(wrong[0]));
+  EXPECT_FALSE(markOf(wrong[0])->visible()) << "chosen again, not yet judged";
+}
+
+TEST_F(Quiz1, ItSpeaksItsPromptOnceWhenItOpens) {
+  h.frames(2);
+  EXPECT_TRUE(playing("R826004q1"));
+  EXPECT_EQ(plays("R826004q1"), 1);
+  // A wrong check silences it; the new attempt after it does not speak it again.
+  tap("yesno_btn");
+  h.frames(300);
+  ASSERT_EQ(selectedCount(), 0);
+  EXPECT_EQ(plays("R826004q1"), 1);
+  EXPECT_FALSE(playing("R826004q1"));
+}
+
 TEST_F(Quiz1, AWrongAnswerClearsTheSelectionOnlyWhenItsStretchEnds) {
   select(right);
   h.tap(*choice(wrong[0]));
@@ -158,8 +205,9 @@ TEST_F(Quiz1, ASecondJudgementDuringTheNoStretchTakesTheSelectionAtThatMoment) {
 
 TEST_F(Quiz1, ThePromptPlaysOnItsButtonAndComesBackToRest) {
   auto audio = in("Audio");
-  h.frames(30);
-  EXPECT_EQ(plays("R826004q1"), 0) << "the prompt waits for its button";
+  h.frames(audio->totalFrames());  // past the prompt it speaks when the quiz opens
+  EXPECT_EQ(audio->currentFrame(), 1);
+  EXPECT_EQ(plays("R826004q1"), 1);
   tap(audio->getChildByName("sond_bt"));
   h.frames(2);
   EXPECT_TRUE(playing("R826004q1"));
@@ -168,7 +216,7 @@ TEST_F(Quiz1, ThePromptPlaysOnItsButtonAndComesBackToRest) {
   EXPECT_EQ(audio->currentFrame(), 1);
   EXPECT_FALSE(audio->isPlaying());
   EXPECT_FALSE(playing("R826004q1"));
-  EXPECT_EQ(plays("R826004q1"), 1);
+  EXPECT_EQ(plays("R826004q1"), 2);
 }
 
 }  // namespace
