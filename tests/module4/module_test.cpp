@@ -202,6 +202,15 @@ TEST_F(Module4, ANextButtonLeadsToAQuizWithNothingToTapUnderIt) {
   EXPECT_EQ(tappableUnder(finger), std::vector<std::string>{}) << "quiz 3";
 }
 
+TEST_F(Module4, AButtonThatIsAWordCarriesAPicture) {
+  showQuiz(3);
+  for (const char* b : {"Again_btn", "replay_btn"}) {
+    auto button = std::dynamic_pointer_cast<rt::Container>(quiz()->getChildByName(b));
+    ASSERT_TRUE(button) << b;
+    EXPECT_TRUE(button->getChildByName("icon")) << b;
+  }
+}
+
 TEST_F(Module4, LeavingWhileTheClockRunsClearsItsTimer) {
   showQuiz(2);
   h.advance(3000);

@@ -1,4 +1,7 @@
 // Quiz 1: select the eight right pictures out of ten and check.
+#include <cairo.h>
+
+#include "render/cairo_renderer.hpp"
 #include "tests/module4/module4_fixture.hpp"
 
 namespace m4test {
@@ -131,6 +134,30 @@ TEST_F(Quiz1, NoButtonATapShowsLiesUnderThatTap) {
   h.frames(2);
   ASSERT_TRUE(shown("yesno_btn"));
   EXPECT_FALSE(finger.intersects(bounds("yesno_btn"))) << "the check lies under again";
+}
+
+TEST_F(Quiz1, AChosenPictureWearsARingNotTheGreenOfRight) {
+  // Pixels of the green that means right (the check button's and the tick's) over a card.
+  auto greenOver = [this](const rt::DisplayObject& card) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 768);
+    {
+      render::CairoRenderer r(s);
+      r.renderFrame(h.stage(), {}, 0xFFFFFF);
+    }
+    cairo_surface_flush(s);
+    const auto* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s), n = 0;
+    rt::Rect b = card.getBounds(nullptr);
+    for (int y = static_cast<int>(b.top()); y < static_cast<int>(b.bottom()); ++y)
+      for (int x = static_cast<int>(b.left()); x < static_cast<int>(b.right()); ++x)
+        n += (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) == 0x2EB84Bu;
+    cairo_surface_destroy(s);
+    return n;
+  };
+  auto card = choice(right[0]);
+  h.tap(*card);
+  ASSERT_EQ(card->currentFrame(), 2);
+  EXPECT_EQ(greenOver(*card), 0);
 }
 
 TEST_F(Quiz1, AWrongCheckMarksTheWrongChoicesUntilTheyClear) {
