@@ -492,10 +492,11 @@ def scene1():
         items,
         pics,
         # Apart: the new puzzle comes with a right check, check and erase with its own tap,
-        # and a quick second tap must find nothing new under it.
-        [inst("M3_EraseBtn", "Again_btn", 220, 705),
-         inst("M3_CheckBtn", "yesno_btn", 440, 705),
-         inst("M3_NextBtn", "next_bt", 730, 705, visible=False)],
+        # and a quick second tap must find nothing new under it; erase also clears the prev
+        # arrow of the scene before (70, 705).
+        [inst("M3_EraseBtn", "Again_btn", 232, 705),
+         inst("M3_CheckBtn", "yesno_btn", 452, 705),
+         inst("M3_NextBtn", "next_bt", 740, 705, visible=False)],
     ]
     return symbol("s1_9", layers)
 

@@ -1,6 +1,8 @@
 // Module 3 as the host sees it: the contract, the start page, the artwork's names, paging.
 #include <set>
 
+#include <functional>
+
 #include "tests/module3/module3_fixture.hpp"
 
 namespace m3test {
@@ -187,6 +189,32 @@ TEST_F(Module3, LeavingSceneOneMidDragLeavesNoListenerBehind) {
   h.move(600, 500);
   h.release(600, 500);
   EXPECT_EQ(scene()->symbolName(), "s2_35");
+}
+
+TEST_F(Module3, PagingBringsNothingToTapUnderTheArrowJustTapped) {
+  auto tappableUnder = [this](const rt::Rect& finger) {
+    std::vector<std::string> found;
+    std::function<void(const rt::DisplayObject&)> walk = [&](const rt::DisplayObject& o) {
+      if (!o.visible()) return;
+      if (o.buttonMode() && o.getBounds(nullptr).intersects(finger)) found.push_back(o.name());
+      if (auto* c = dynamic_cast<const rt::Container*>(&o))
+        for (const auto& k : c->children()) walk(*k);
+    };
+    walk(*scene());
+    return found;
+  };
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    rt::Rect finger = navClip("nex")->getBounds(nullptr);
+    pageForward();
+    EXPECT_EQ(tappableUnder(finger), std::vector<std::string>{}) << "forward to " << page + 1;
+  }
+  for (int page = 4; page >= 2; --page) {
+    SCOPED_TRACE(page);
+    rt::Rect finger = navClip("prev")->getBounds(nullptr);
+    pageBack();
+    EXPECT_EQ(tappableUnder(finger), std::vector<std::string>{}) << "back to " << page - 1;
+  }
 }
 
 }  // namespace
