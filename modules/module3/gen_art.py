@@ -323,7 +323,7 @@ new_puzzle_button("M3_NextBtn", "#8E5BD9", "#5E35B1")
 label_button("M3_PrevArrow", "◀", "#FF9F1C", "#C76E00", w=110, h=80, size=40)
 # After a right answer that leads nowhere by itself, the navigator lights `pulse_mc`: a
 # ring that swells out of the next arrow, again and again, to say "go on".
-symbol("M3_Pulse", [[shape([rrect(-55, -40, 110, 80, 22, None, "#FFD21F", 10)],
+symbol("M3_Pulse", [[shape([rrect(-55, -40, 110, 80, 22, "#FFD21F", "#FFB300", 12, fill_alpha=0.45)],
                            keys=[{"frame": 1, "scaleX": 1, "scaleY": 1, "alpha": 1},
                                  {"frame": 20, "scaleX": 1.45, "scaleY": 1.6, "alpha": 0},
                                  {"frame": 30, "scaleX": 1.45, "scaleY": 1.6, "alpha": 0}])]], frames=30)
@@ -496,7 +496,7 @@ def scene1():
         # arrow of the scene before (70, 705).
         [inst("M3_EraseBtn", "Again_btn", 232, 705),
          inst("M3_CheckBtn", "yesno_btn", 452, 705),
-         inst("M3_NextBtn", "next_bt", 740, 705, visible=False)],
+         inst("M3_NextBtn", "next_bt", 716, 705, visible=False)],
     ]
     return symbol("s1_9", layers)
 
@@ -526,7 +526,7 @@ def party():
     # Confetti and stars rain over the scene from the right answer until the show.
     colors = ["#FFD21F", "#F25C54", "#3B82F6", "#2EB84B", "#FF9F1C", "#B56CE0"]
     pieces = []
-    for i in range(28):
+    for i in range(44):
         first = 2 + (i * 37) % 70
         last = first + 100
         x = 40 + (i * 131) % 944
