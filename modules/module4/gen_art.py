@@ -596,7 +596,7 @@ Q1_CARD = 150
 HEDGY = (108, 662)  # where the hedgehog stands in every quiz
 # The button row of quizzes 1 and 3, right of the hedgehog; quiz 2's next (850) clears quiz
 # 3's check.
-BTN_XS, BTN_Y = [330, 600, 870], 705
+BTN_XS, BTN_Y = [330, 600, 870], 712  # below the hedgehog's bubbles
 
 
 def choice_symbol(name):
