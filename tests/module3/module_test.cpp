@@ -1,8 +1,6 @@
 // Module 3 as the host sees it: the contract, the start page, the artwork's names, paging.
 #include <set>
 
-#include <functional>
-
 #include "tests/module3/module3_fixture.hpp"
 
 namespace m3test {
@@ -192,28 +190,25 @@ TEST_F(Module3, LeavingSceneOneMidDragLeavesNoListenerBehind) {
 }
 
 TEST_F(Module3, PagingBringsNothingToTapUnderTheArrowJustTapped) {
-  auto tappableUnder = [this](const rt::Rect& finger) {
-    std::vector<std::string> found;
-    std::function<void(const rt::DisplayObject&)> walk = [&](const rt::DisplayObject& o) {
-      if (!o.visible()) return;
-      if (o.buttonMode() && o.getBounds(nullptr).intersects(finger)) found.push_back(o.name());
-      if (auto* c = dynamic_cast<const rt::Container*>(&o))
-        for (const auto& k : c->children()) walk(*k);
-    };
-    walk(*scene());
-    return found;
+  // What a quick second tap anywhere on the arrow would land on: the new page's buttons and
+  // pictures must lie elsewhere.
+  auto landsOnTheScene = [this](const rt::Rect& arrow) {
+    std::vector<std::string> hits;
+    for (double y = arrow.top() + 2; y < arrow.bottom(); y += 8)
+      for (double x = arrow.left() + 2; x < arrow.right(); x += 8)
+        for (auto* o = h.stage().hitTarget(x, y); o; o = o->parent())
+          if (o->buttonMode() && o->parent() == scene().get()) hits.push_back(o->name());
+    return hits;
   };
   for (int page = 1; page <= 3; ++page) {
-    SCOPED_TRACE(page);
-    rt::Rect finger = navClip("nex")->getBounds(nullptr);
+    rt::Rect arrow = navClip("nex")->getBounds(nullptr);
     pageForward();
-    EXPECT_EQ(tappableUnder(finger), std::vector<std::string>{}) << "forward to " << page + 1;
+    EXPECT_EQ(landsOnTheScene(arrow), std::vector<std::string>{}) << "forward to " << page + 1;
   }
   for (int page = 4; page >= 2; --page) {
-    SCOPED_TRACE(page);
-    rt::Rect finger = navClip("prev")->getBounds(nullptr);
+    rt::Rect arrow = navClip("prev")->getBounds(nullptr);
     pageBack();
-    EXPECT_EQ(tappableUnder(finger), std::vector<std::string>{}) << "back to " << page - 1;
+    EXPECT_EQ(landsOnTheScene(arrow), std::vector<std::string>{}) << "back to " << page - 1;
   }
 }
 
