@@ -1088,7 +1088,8 @@ def feedback_q3():
                     {"frame": end, "y": 470, "scaleX": 1.5, "scaleY": 1.5}])],
         [inst("M4_BubbleQ3Yes", None, x + 84, y - 30, frames=[2, yes_end]),
          inst("M4_BubbleQ3No", None, x + 84, y - 30, frames=[no_first, no_end - 1]),
-         inst("M4_BannerShow", None, 512, 240, frames=[show_first, end],
+         # High, over the title: the host's chest opens in the middle on the last frame.
+         inst("M4_BannerShow", None, 512, 118, frames=[show_first, end],
               keys=[{"frame": show_first, "scaleX": 0.2, "scaleY": 0.2},
                     {"frame": show_first + 8, "scaleX": 1.1, "scaleY": 1.1},
                     {"frame": show_first + 12, "scaleX": 1, "scaleY": 1}]),

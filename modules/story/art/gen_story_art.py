@@ -747,7 +747,8 @@ def story2_art():
     mid += [inst("S2_Sunflower", frames=[a, b], x=seed_x, y=seed_y - 20, scale=0.2,
                  keys=[{"frame": a, "scaleX": 0.2, "scaleY": 0.2}, {"frame": a + 120, "scaleX": 0.8, "scaleY": 0.8}] +
                  sampled(a + 140, b, 20, lambda f: {"rotation": 4 * math.sin((f - a) / 18)}))]
-    front.append(inst("S2_TheEnd", frames=[1500, b], x=250, y=330, keys=[{"frame": 1500, "scaleX": 0.1, "scaleY": 0.1, "alpha": 0.0},
+    # Left of where the host's chest opens over the last frame.
+    front.append(inst("S2_TheEnd", frames=[1500, b], x=212, y=330, keys=[{"frame": 1500, "scaleX": 0.1, "scaleY": 0.1, "alpha": 0.0},
                                                                   {"frame": 1512, "scaleX": 1.1, "scaleY": 1.1, "alpha": 1.0},
                                                                   {"frame": 1520, "scaleX": 1.0, "scaleY": 1.0}]))
 
