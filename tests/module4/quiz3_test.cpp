@@ -307,6 +307,24 @@ TEST_F(Quiz3, ADoubleTapOnCheckKeepsEachSetsRewardAndTheThirdStillEndsTheModule)
   EXPECT_EQ(host->treasures, (std::vector<int>{5}));
 }
 
+TEST_F(Quiz3, ANextSetTakenBeforeTheThirdStarShowsStillLeadsToTheEnd) {
+  settle();
+  for (int stage = 1; stage <= 2; ++stage) {
+    solveSet();
+    tap("replay_btn");
+    settle();
+  }
+  drawRightPairs();
+  check();
+  h.frames(1);
+  tap("replay_btn");  // before frame 5 of "YES": the third star never showed
+  settle();
+  drawRightPairs();
+  check();
+  h.frames(240);
+  EXPECT_EQ(host->treasures, (std::vector<int>{5})) << "no endless sets";
+}
+
 TEST_F(Quiz3, NeitherTheNextSetButtonNorTheButtonsItBringsLieUnderTheTap) {
   settle();
   drawRightPairs();
