@@ -282,15 +282,27 @@ for n in sorted({len(scene["options"]) for scene in LISTEN}, reverse=True):
 # ---------------------------------------------------------------------------- buttons
 
 
-def label_button(name, label, fill, stroke, w=200, h=76, size=30):
-    symbol(name, [[shape([rrect(-w / 2, -h / 2 + 6, w, h, 22, stroke)]),
-                   shape([rrect(-w / 2, -h / 2, w, h, 22, fill, stroke, 4)]),
-                   text(label, -w / 2, -size * 0.72, w, size * 1.5, size=size, color="#FFFFFF")]],
-           buttonMode=True, mouseChildren=False)
+def label_button(name, label, fill, stroke, w=200, h=76, size=30, icon=None, under=None):
+    # A button that is a word carries a picture too (`icon`, drawn left of the word).
+    tx, tw = (-w / 2, w) if not icon else (-w / 2 + 58, w - 66)
+    face = [shape([rrect(-w / 2, -h / 2 + 6, w, h, 22, stroke)]),
+            shape([rrect(-w / 2, -h / 2, w, h, 22, fill, stroke, 4)]),
+            text(label, tx, -size * 0.72, tw, size * 1.5, size=size, color="#FFFFFF")]
+    if icon:
+        face.append(shape(icon(-w / 2 + 36), name="icon"))
+    symbol(name, ([under] if under else []) + [face], buttonMode=True, mouseChildren=False)
+
+
+def eraser_icon(cx):
+    # A pink eraser rubbing out a wavy line.
+    return [dpath("M {a} 14 Q {b} 4 {c} 14 Q {d} 24 {e} 14".format(
+                a=cx - 22, b=cx - 14, c=cx - 6, d=cx + 2, e=cx + 10), None, "#FFFFFF", 4),
+            poly([cx - 10, 4, cx + 8, -22, cx + 24, -10, cx + 6, 16], "#F8BBD0", "#FFFFFF", 3),
+            poly([cx - 10, 4, cx - 2, -8, cx + 14, 4, cx + 6, 16], "#FFFFFF")]
 
 
 label_button("M3_CheckBtn", "check ✓", "#2EB84B", "#1E7F33")
-label_button("M3_EraseBtn", "erase", "#F25C54", "#B3342E")
+label_button("M3_EraseBtn", "erase", "#F25C54", "#B3342E", icon=eraser_icon)
 # A new puzzle, not the next page: a round-arrows "again" look in purple, unlike the
 # orange page arrows.
 
@@ -309,7 +321,14 @@ def new_puzzle_button(name, fill, stroke, w=290, h=76, size=30):
 
 new_puzzle_button("M3_NextBtn", "#8E5BD9", "#5E35B1")
 label_button("M3_PrevArrow", "◀", "#FF9F1C", "#C76E00", w=110, h=80, size=40)
-label_button("M3_NextArrow", "▶", "#FF9F1C", "#C76E00", w=110, h=80, size=40)
+# After a right answer that leads nowhere by itself, the navigator lights `pulse_mc`: a
+# ring that swells out of the next arrow, again and again, to say "go on".
+symbol("M3_Pulse", [[shape([rrect(-55, -40, 110, 80, 22, "#FFD21F", "#FFB300", 12, fill_alpha=0.45)],
+                           keys=[{"frame": 1, "scaleX": 1, "scaleY": 1, "alpha": 1},
+                                 {"frame": 20, "scaleX": 1.45, "scaleY": 1.6, "alpha": 0},
+                                 {"frame": 30, "scaleX": 1.45, "scaleY": 1.6, "alpha": 0}])]], frames=30)
+label_button("M3_NextArrow", "▶", "#FF9F1C", "#C76E00", w=110, h=80, size=40,
+             under=[inst("M3_Pulse", "pulse_mc", 0, 0, visible=False, mouseEnabled=False)])
 label_button("M3_StartBtn", "start ▶", "#2EB84B", "#1E7F33", w=260, h=90, size=40)
 
 # ------------------------------------------------------------------- dots, highlights
@@ -472,14 +491,17 @@ def scene1():
         [inst("M3_Highlight", "c1_mc", 0, TOP_Y), inst("M3_Highlight", "c2_mc", 0, BOT_Y)],
         items,
         pics,
-        [inst("M3_EraseBtn", "Again_btn", 400, 705),
-         inst("M3_CheckBtn", "yesno_btn", 624, 705),
-         inst("M3_NextBtn", "next_bt", 624, 705, visible=False)],
+        # Apart: the new puzzle comes with a right check, check and erase with its own tap,
+        # and a quick second tap must find nothing new under it; erase also clears the prev
+        # arrow of the scene before (70, 705).
+        [inst("M3_EraseBtn", "Again_btn", 232, 705),
+         inst("M3_CheckBtn", "yesno_btn", 452, 705),
+         inst("M3_NextBtn", "next_bt", 716, 705, visible=False)],
     ]
     return symbol("s1_9", layers)
 
 
-def listen_scene(name, pic_symbol, speaker_symbol, n, question, top, bottom):
+def listen_scene(name, pic_symbol, speaker_symbol, n, question, top, bottom, party=False):
     cols = [170, 398, 626, 854] if n == 4 else [262, 512, 762]
     pics, spk = [], []
     for i, x in enumerate(cols, 1):
@@ -491,13 +513,39 @@ def listen_scene(name, pic_symbol, speaker_symbol, n, question, top, bottom):
         pics,
         spk,
     ]
+    if party:
+        layers.append([inst("M3_Party", "party_mc", 0, 0, visible=False, mouseEnabled=False,
+                            mouseChildren=False)])
     return symbol(name, layers)
+
+
+PARTY_FRAMES = 174  # the 5.8 s from scene 4's right answer to the owl's show
+
+
+def party():
+    # Confetti and stars rain over the scene from the right answer until the show.
+    colors = ["#FFD21F", "#F25C54", "#3B82F6", "#2EB84B", "#FF9F1C", "#B56CE0"]
+    pieces = []
+    for i in range(44):
+        first = 2 + (i * 37) % 70
+        last = first + 100
+        x = 40 + (i * 131) % 944
+        drift = 60 if i % 2 else -60
+        paths = ([poly(star_points(0, 0, 16, 7), colors[i % 6])] if i % 3 == 0
+                 else [rrect(-9, -5, 18, 10, 3, colors[i % 6])])
+        pieces.append(shape(paths, frames=[first, last], x=x, y=-30,
+                            keys=[{"frame": first, "x": x, "y": -30, "rotation": 0},
+                                  {"frame": last, "x": x + drift, "y": 800, "rotation": 540}]))
+    return symbol("M3_Party", [pieces], frames=PARTY_FRAMES)
+
+
+party()
 
 
 scene1()
 for (name, pic_name, _, top, bottom), scene in zip(LISTEN_LOOK, LISTEN):
     n = len(scene["options"])
-    listen_scene(name, pic_name, "M3_Speaker%d" % n, n, scene["question"], top, bottom)
+    listen_scene(name, pic_name, "M3_Speaker%d" % n, n, scene["question"], top, bottom, party=name == "s4_41")
 
 
 def page_dots(frame):

@@ -76,6 +76,11 @@ void ListenScene::ANSER(rt::Clip& picture) {
     showMark("OO_mc", picture.x(), picture.y());
     bool allFound = true;
     for (int v : RNum_arr) allFound = allFound && v == 1;
+    if (!setup_.showAfterRight) {
+      if (auto* nav = dynamic_cast<Navigator*>(parent())) nav->pulseNext();
+    } else if (auto party = std::dynamic_pointer_cast<Celebration>(getChildByName("party_mc"))) {
+      party->start();  // from the first frame: the owl's cheer is shorter than the wait
+    }
     if (setup_.showAfterRight && allFound) {
       // Not cancelled by paging: a scene left by then does nothing.
       rt::setTimeout(*this, kShowDelayMs, [](ListenScene& s) {

@@ -71,12 +71,22 @@ void Navigator::arrive(bool prevShown, bool nexShown) {
 
 void Navigator::rest() {
   if (auto r = child<rt::Clip>("reaction")) r->gotoAndStop(1);
+  if (auto nex = child<rt::Clip>("nex"))
+    if (auto pulse = nex->child<rt::Clip>("pulse_mc")) pulse->setVisible(false);
   for (const char* name : {"OO_mc", "XX_mc"}) {
     if (auto m = child<rt::Clip>(name)) {
       m->gotoAndStop(1);
       m->setVisible(false);
     }
   }
+}
+
+void Navigator::pulseNext() {
+  auto nex = child<rt::Clip>("nex");
+  auto pulse = nex ? nex->child<rt::Clip>("pulse_mc") : nullptr;
+  if (!pulse) return;
+  pulse->setVisible(true);
+  pulse->gotoAndPlay(1);
 }
 
 void Navigator::prevgo() {
@@ -120,6 +130,22 @@ Mark::Mark(int lastFrame) {
   });
 }
 
+Celebration::Celebration() {
+  addFrameScript(1, [this] {
+    stop();
+    setVisible(false);
+  });
+  addFrameScript(kFrames, [this] {
+    stop();
+    setVisible(false);
+  });
+}
+
+void Celebration::start() {
+  setVisible(true);
+  gotoAndPlay(2);
+}
+
 }  // namespace module3
 
 TAMORELO_PACKAGE_CLASSES(reg) {
@@ -132,4 +158,5 @@ TAMORELO_PACKAGE_CLASSES(reg) {
   reg.bind<module3::Reaction>("Timeline_44");
   reg.bind<module3::RightMark>("OO_15");
   reg.bind<module3::WrongMark>("M3_Cross");
+  reg.bind<module3::Celebration>("M3_Party");
 }

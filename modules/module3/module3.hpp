@@ -61,10 +61,11 @@ class Navigator : public rt::Clip {
   Navigator();
   void prevgo();
   void nexgo();
+  void pulseNext();  // after a right answer that leads nowhere by itself: "go on"
 
  private:
   void arrive(bool prevShown, bool nexShown);
-  void rest();  // reaction to rest, both marks back to frame 1 and hidden
+  void rest();  // reaction to rest, both marks back to frame 1 and hidden, next arrow calm
 };
 
 // Scene 1 (s1_9): three pictures on top, the same three below in another order; the
@@ -159,6 +160,15 @@ class RightMark : public Mark {
 class WrongMark : public Mark {
  public:
   WrongMark() : Mark(25) {}
+};
+
+// party_mc of scene 4 (M3_Party): hidden at rest on frame 1; started, it shows and plays
+// through the wait before the show, and hides on its last frame.
+class Celebration : public rt::Clip {
+ public:
+  static constexpr int kFrames = 174;  // the 5.8 s before the show, at 30 frames a second
+  Celebration();
+  void start();
 };
 
 }  // namespace module3

@@ -403,21 +403,70 @@ def big_mark(kind, cx, cy, first, last):
                        {"frame": last, "alpha": 0}], **NO_MOUSE)
 
 
+def _shift(p, dx, dy):
+    """A path moved by (dx, dy)."""
+    q = dict(p)
+    for geom in ("rect", "roundRect", "ellipse"):
+        if geom in q:
+            v = list(q[geom])
+            v[0] += dx
+            v[1] += dy
+            q[geom] = [round(a, 2) for a in v]
+    if "circle" in q:
+        v = list(q["circle"])
+        q["circle"] = [round(v[0] + dx, 2), round(v[1] + dy, 2), v[2]]
+    for geom in ("poly", "line"):
+        if geom in q:
+            v = q[geom]
+            q[geom] = [round(a + (dx if i % 2 == 0 else dy), 2) for i, a in enumerate(v)]
+    if "d" in q:
+        toks, out, i = q["d"].split(), [], 0
+        nums = 0
+        for t in toks:
+            if t.isalpha():
+                out.append(t)
+                nums = 0
+            else:
+                out.append("%g" % round(float(t) + (dx if nums % 2 == 0 else dy), 2))
+                nums += 1
+        q["d"] = " ".join(out)
+    return q
+
+
 # ----------------------------------------------------------------------------- buttons
 
 
-def label_button(name, label, fill, stroke, w=200, h=76, size=30):
-    symbol(name, layers=[[shape([rrect(-w / 2, -h / 2 + 6, w, h, 22, stroke)]),
-                          shape([rrect(-w / 2, -h / 2, w, h, 22, fill, stroke, 4)]),
-                          text(label, -w / 2, -size * 0.72, w, size * 1.5, size, WHITE)]],
-           buttonMode=True, mouseChildren=False)
+def label_button(name, label, fill, stroke, w=200, h=76, size=30, icon=None):
+    # A button that is a word carries a picture too, left of the word, for a child who
+    # can't read it yet.
+    tx, tw = (-w / 2, w) if not icon else (-w / 2 + 58, w - 66)
+    face = [shape([rrect(-w / 2, -h / 2 + 6, w, h, 22, stroke)]),
+            shape([rrect(-w / 2, -h / 2, w, h, 22, fill, stroke, 4)]),
+            text(label, tx, -size * 0.72, tw, size * 1.5, size, WHITE)]
+    if icon:
+        face.append(shape([_shift(p, -w / 2 + 36, 0) for p in icon], name="icon"))
+    symbol(name, layers=[face], buttonMode=True, mouseChildren=False)
     return name
+
+
+def eraser_icon():
+    # A pink eraser rubbing out a wavy line.
+    return [dpath("M -22 14 Q -14 4 -6 14 Q 2 24 10 14", None, WHITE, 4),
+            poly([(-10, 4), (8, -22), (24, -10), (6, 16)], "#F8BBD0", WHITE, 3),
+            poly([(-10, 4), (-2, -8), (14, 4), (6, 16)], WHITE)]
+
+
+def new_set_icon():
+    # Three fresh cards fanned out.
+    return [rrect(-22, -16, 22, 30, 5, "#BBDEFB", WHITE, 3),
+            rrect(-11, -20, 22, 30, 5, "#FFE082", WHITE, 3),
+            rrect(0, -16, 22, 30, 5, "#C8E6C9", WHITE, 3)]
 
 
 label_button("M4_CheckBtn", "check ✓", "#2EB84B", "#1E7F33")
 label_button("M4_AgainBtn", "again ↺", "#FF9F1C", "#C76E00")
-label_button("M4_EraseBtn", "erase", "#F25C54", "#B3342E")
-label_button("M4_NewSetBtn", "next set →", "#3B82F6", "#1D4ED8", w=230)
+label_button("M4_EraseBtn", "erase", "#F25C54", "#B3342E", icon=eraser_icon())
+label_button("M4_NewSetBtn", "next set", "#3B82F6", "#1D4ED8", w=230, icon=new_set_icon())
 label_button("M4_StartBtn", "start ▶", "#2EB84B", "#1E7F33", w=260, h=90, size=40)
 
 
@@ -545,18 +594,30 @@ Q1_COLS = [168, 340, 512, 684, 856]
 Q1_ROWS = [245, 425]
 Q1_CARD = 150
 HEDGY = (108, 662)  # where the hedgehog stands in every quiz
+# The button row of quizzes 1 and 3, right of the hedgehog; quiz 2's next (850) clears quiz
+# 3's check.
+BTN_XS, BTN_Y = [330, 600, 870], 712  # below the hedgehog's bubbles
 
 
 def choice_symbol(name):
     # Right and wrong choices look the same: a frame over the picture the quiz shows below.
+    # Chosen is a ring, not the green tick that would mean right; the quiz shows the wrong
+    # mark (wrong_mc) on a wrong pick when it judges.
     half = Q1_CARD / 2
     rest = [rrect(-half, -half, Q1_CARD, Q1_CARD, 24, WHITE, "#E0A030", 6, fill_alpha=0.01)]
-    chosen = [rrect(-half, -half, Q1_CARD, Q1_CARD, 24, "#2EB84B", "#2EB84B", 10, fill_alpha=0.16),
-              circle(half - 14, -half + 14, 24, "#2EB84B", WHITE, 4),
-              line([(half - 26, -half + 14), (half - 17, -half + 24), (half - 2, -half + 4)], WHITE, 6)]
+    chosen = [rrect(-half - 4, -half - 4, Q1_CARD + 8, Q1_CARD + 8, 28, "#3B82F6", "#1D4ED8", 12,
+                    fill_alpha=0.10),
+              rrect(-half + 6, -half + 6, Q1_CARD - 12, Q1_CARD - 12, 20, None, WHITE, 3)]
     symbol(name, frames=3, layers=[[shape(rest, frames=1), shape(chosen, frames=2),
-                                    shape(rest, frames=3)]],
+                                    shape(rest, frames=3)],
+                                   [inst("M4_WrongBadge", "wrong_mc", half - 14, -half + 14, frames=2,
+                                         visible=False, **NO_MOUSE)]],
            buttonMode=True, mouseChildren=False)
+
+
+symbol("M4_WrongBadge", layers=[[shape([circle(0, 0, 26, "#E53935", WHITE, 4),
+                                        line([(-10, -10), (10, 10)], WHITE, 6),
+                                        line([(10, -10), (-10, 10)], WHITE, 6)])]])
 
 
 choice_symbol("bt__11")
@@ -624,9 +685,10 @@ def quiz1():
         pics,
         choices,
         [inst("Timeline_15", "Audio", 792, 64)],
-        [inst("M4_AgainBtn", "Again_btn", 620, 700, visible=False),
-         inst("M4_CheckBtn", "yesno_btn", 740, 700),
-         inst("btn_next_23", "nex", 850, 700, visible=False)],
+        # Apart, so that no button a tap brings lies under that tap.
+        [inst("M4_AgainBtn", "Again_btn", BTN_XS[0], BTN_Y, visible=False),
+         inst("M4_CheckBtn", "yesno_btn", BTN_XS[1], BTN_Y),
+         inst("btn_next_23", "nex", BTN_XS[2], BTN_Y, visible=False)],
         [inst("Timeline_18", "conter_mc", 0, 0)],
         [inst("M4_Music1", "bgmusic", 0, 0, **TRANSPARENT)],
     ])
@@ -693,38 +755,8 @@ def count_row(done, ending):
             paths.append(_shift(p, x, 138))
     items = [shape(paths, **NO_MOUSE)]
     if ending:
-        items.append(text(Q2["ending"], 300, 160, 424, 36, 24, "#C2185B", **NO_MOUSE))
+        items.append(text(Q2["ending"], 300, 160, 424, 36, 24, "#C2185B", name="ending_txt", **NO_MOUSE))
     return items
-
-
-def _shift(p, dx, dy):
-    """A path moved by (dx, dy)."""
-    q = dict(p)
-    for geom in ("rect", "roundRect", "ellipse"):
-        if geom in q:
-            v = list(q[geom])
-            v[0] += dx
-            v[1] += dy
-            q[geom] = [round(a, 2) for a in v]
-    if "circle" in q:
-        v = list(q["circle"])
-        q["circle"] = [round(v[0] + dx, 2), round(v[1] + dy, 2), v[2]]
-    for geom in ("poly", "line"):
-        if geom in q:
-            v = q[geom]
-            q[geom] = [round(a + (dx if i % 2 == 0 else dy), 2) for i, a in enumerate(v)]
-    if "d" in q:
-        toks, out, i = q["d"].split(), [], 0
-        nums = 0
-        for t in toks:
-            if t.isalpha():
-                out.append(t)
-                nums = 0
-            else:
-                out.append("%g" % round(float(t) + (dx if nums % 2 == 0 else dy), 2))
-                nums += 1
-        q["d"] = " ".join(out)
-    return q
 
 
 def scatter(rng, count, taken, min_gap=125, top=FIELD[1]):
@@ -1056,7 +1088,8 @@ def feedback_q3():
                     {"frame": end, "y": 470, "scaleX": 1.5, "scaleY": 1.5}])],
         [inst("M4_BubbleQ3Yes", None, x + 84, y - 30, frames=[2, yes_end]),
          inst("M4_BubbleQ3No", None, x + 84, y - 30, frames=[no_first, no_end - 1]),
-         inst("M4_BannerShow", None, 512, 240, frames=[show_first, end],
+         # High, over the title: the host's chest opens in the middle on the last frame.
+         inst("M4_BannerShow", None, 512, 118, frames=[show_first, end],
               keys=[{"frame": show_first, "scaleX": 0.2, "scaleY": 0.2},
                     {"frame": show_first + 8, "scaleX": 1.1, "scaleY": 1.1},
                     {"frame": show_first + 12, "scaleX": 1, "scaleY": 1}]),
@@ -1085,8 +1118,10 @@ def quiz3():
         dots,
         items,
         [inst("M4_Shuffle", "Ranmusic", 0, 0, **TRANSPARENT)],
-        [inst("M4_EraseBtn", "Again_btn", 560, 705), inst("M4_CheckBtn", "yesno_btn", 790, 705),
-         inst("M4_NewSetBtn", "replay_btn", 790, 705, visible=False)],
+        # The next-set button comes with a right check and brings check and erase back with
+        # its own tap: each stands apart from the others, so a double tap can't reach it.
+        [inst("M4_EraseBtn", "Again_btn", BTN_XS[0], BTN_Y), inst("M4_CheckBtn", "yesno_btn", BTN_XS[1], BTN_Y),
+         inst("M4_NewSetBtn", "replay_btn", BTN_XS[2] + 10, BTN_Y, visible=False)],
         [inst("Timeline_82", "conter_mc", 0, 0, **TRANSPARENT)],
         [inst("Timeline_26", "instro_mc", 0, 0)],
         [inst("M4_Music1", "bgmusic", 0, 0, **TRANSPARENT),

@@ -81,6 +81,10 @@ class PictureQuiz : public Quiz {
   int Right = 8;
   int RightAns = 0;
   int WrongAns = 0;
+
+ private:
+  void markWrongChoices();
+  bool promptSpoken_ = false;  // its prompt speaks by itself once, when the quiz opens
 };
 
 // A picture of quiz 1: frame 1 unselected, 2 selected, 3 passes back to 1.

@@ -23,6 +23,11 @@ PictureQuiz::PictureQuiz() {
     AllNum = kChoices;
     Right = 8;
     PlayOne();
+    // Heard, not read: the prompt speaks once by itself; its button repeats it.
+    if (!promptSpoken_) {
+      promptSpoken_ = true;
+      if (auto a = own("Audio")) a->gotoAndPlay(2);
+    }
     lesson::onTap(getChildByName("Again_btn"), "NXEFrame", *this, &PictureQuiz::NXEFrame, symbolName());
     lesson::onTap(getChildByName("yesno_btn"), "CHEACK", *this, &PictureQuiz::CHEACK, symbolName());
   });
@@ -50,8 +55,17 @@ void PictureQuiz::CHEACK() {
     if (feedback) feedback->gotoAndPlay("YES");
     show("yesno_btn", false);
     show("Again_btn", true);
-  } else if (feedback) {
-    feedback->gotoAndPlay("NO");
+  } else {
+    if (feedback) feedback->gotoAndPlay("NO");
+    markWrongChoices();
+  }
+}
+
+// Until the "NO" stretch clears the selection, a wrong pick wears its cross.
+void PictureQuiz::markWrongChoices() {
+  for (int i = 1; i <= AllNum; ++i) {
+    auto c = std::dynamic_pointer_cast<Choice>(own(choiceName(i)));
+    if (c && !c->right() && c->currentFrame() == 2) showChild(*c, "wrong_mc", true);
   }
 }
 

@@ -87,6 +87,8 @@ void TappingQuiz::endingTap() {
   if (auto f = own("conter_mc")) f->gotoAndPlay("OK");
   show("eat", false);
   rt::clearInterval(clockHandle());
+  // Done: "Now tap the basket!" would stay under the banner.
+  if (auto g = countingClip()) showChild(*g, "ending_txt", false);
 }
 
 void TappingQuiz::again_mc01() {

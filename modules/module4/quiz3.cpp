@@ -139,7 +139,9 @@ void LineQuiz::LevelGo() {
   auto levels = own("levelMc");
   Lev_mc = levels ? clipIn(*levels, "lev" + std::to_string(myStage)) : nullptr;
   if (Lev_mc) Lev_mc->gotoAndStop(1);
-  if (myStage == kStages) {
+  // At or past the last stage: a next set dealt before frame 5 of a "YES" must not deal
+  // sets for ever.
+  if (myStage >= kStages) {
     if (auto r = getChildByName("replay_btn")) r->setX(kOffScreen);
     if (auto c = own("conter_mc")) c->gotoAndPlay("SHOW");
   }

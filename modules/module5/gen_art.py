@@ -858,7 +858,9 @@ def how_to_frame(content):
          shape(hand(), x=cols[2] + 62, y=342, rotation=-14)],
         captions,
         [inst("M5_HowToSound", "howToSound", 100, 690)],
-        [inst("M5_StartBtn", "startBtn", 512, 660)],
+        # Over the quiz's hidden next button, clear of check and again: a quick second tap
+        # on start must not judge an empty box.
+        [inst("M5_StartBtn", "startBtn", 840, 664)],
     ]
 
 

@@ -113,6 +113,8 @@ class Game : public rt::Clip {
   std::shared_ptr<rt::SoundChannel> WBchannel;  // the music
   std::shared_ptr<rt::SoundChannel> channelPS;  // the picture sound last started
   std::vector<std::shared_ptr<rt::Sound>> Qsnd;  // Qsnd[k - 1]: picture k's sound
+  std::vector<std::shared_ptr<rt::Sound>> promptVoices;  // [k - 1]: prompt k spoken
+  std::shared_ptr<rt::SoundChannel> promptChannel;       // the question being spoken
   std::vector<int> right_arr;  // prompts not asked yet
   std::vector<int> q_arr;      // candidate pictures of the question
   std::vector<int> n, m;       // the question's pictures, drawn and shown order

@@ -98,6 +98,8 @@ void Game::setUpQuiz() {
 
   Qsnd.clear();
   for (int k = 1; k <= QNum; ++k) Qsnd.push_back(lesson::librarySound("R826005s" + std::to_string(k)));
+  promptVoices.clear();
+  for (int k = 1; k <= ARNum; ++k) promptVoices.push_back(lesson::librarySound("R826005q" + std::to_string(k)));
 
   Play();
   LevelGo();
@@ -145,6 +147,11 @@ void Game::Play() {
   ans = rt::takeRandom(right_arr);
   n.push_back(ans);
   if (auto prompt = child<rt::Clip>("st_mc")) prompt->gotoAndStop(ans);
+  // Heard, not read: each question is spoken as it is dealt, cutting the last one short.
+  if (promptChannel) promptChannel->stop();
+  promptChannel = nullptr;
+  if (ans >= 1 && ans <= static_cast<int>(promptVoices.size()) && promptVoices[static_cast<size_t>(ans - 1)])
+    promptChannel = promptVoices[static_cast<size_t>(ans - 1)]->play();
   q_arr.erase(std::remove(q_arr.begin(), q_arr.end(), ans), q_arr.end());
   while (static_cast<int>(q_arr.size()) > QNum - SideNum1) n.push_back(rt::takeRandom(q_arr));
   while (!n.empty()) m.push_back(rt::takeRandom(n));

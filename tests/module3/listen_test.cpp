@@ -142,6 +142,24 @@ TEST_F(ListenScene, ASoundCutShortIsNotFollowedUp) {
   }
 }
 
+TEST_F(ListenScene, AfterARightAnswerInScenesTwoAndThreeTheNextArrowPulses) {
+  auto pulse = [this] { return navClip("nex")->child<rt::Clip>("pulse_mc"); };
+  for (const auto& c : {kScenes[0], kScenes[1]}) {
+    SCOPED_TRACE(c.scene);
+    goToScene(c.page);
+    ASSERT_TRUE(pulse());
+    EXPECT_FALSE(pulse()->visible()) << "not before an answer";
+    h.tap(*pictureOf(2));
+    EXPECT_FALSE(pulse()->visible()) << "not after a wrong one";
+    h.tap(*pictureOf(1));
+    h.frames(3);
+    EXPECT_TRUE(pulse()->visible());
+    EXPECT_TRUE(pulse()->isPlaying());
+    pageBack();
+    EXPECT_FALSE(pulse()->visible()) << "paging puts it out";
+  }
+}
+
 class SceneFour : public Module3 {
  protected:
   void SetUp() override {
@@ -171,6 +189,24 @@ TEST_F(SceneFour, TheRightAnswerEndsTheModuleAtTheChest) {
   EXPECT_EQ(module()->LockOpenNum, 4);
   h.advance(10000);
   EXPECT_EQ(host->treasures.size(), 1u) << "a single right answer ends the module once";
+}
+
+TEST_F(SceneFour, TheWaitBeforeTheShowIsACelebrationFromTheFirstFrame) {
+  auto party = sceneClip("party_mc");
+  ASSERT_TRUE(party);
+  EXPECT_FALSE(party->visible());
+  h.tap(*pictureOf(1));
+  h.frames(1);
+  EXPECT_TRUE(party->visible());
+  EXPECT_TRUE(party->isPlaying());
+  h.advance(5000);  // the owl's cheer is long over: still no still screen
+  EXPECT_TRUE(party->visible());
+  EXPECT_TRUE(party->isPlaying());
+  h.advance(800);
+  EXPECT_TRUE(inShow());
+  h.frames(10);
+  EXPECT_EQ(host->treasures, std::vector<int>{4});
+  EXPECT_FALSE(party->visible()) << "nothing of it under the chest";
 }
 
 TEST_F(SceneFour, AWrongAnswerNeverEndsTheModule) {

@@ -159,6 +159,7 @@ TEST_F(MatchScene, ThePlayAreaIsOpenAtItsEdges) {
       {"y = 650", 300, 650, 300, 650, false},   {"y = 649", 300, 650, 300, 649, true},
       {"x = 995", 995, 530, 995, 530, false},   {"y = 140", 300, 140, 300, 140, false},
   };
+  const double homeX = bottom(1)->x(), homeY = bottom(1)->y();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     bottom(1)->setPosition(c.x, c.y);
@@ -166,6 +167,7 @@ TEST_F(MatchScene, ThePlayAreaIsOpenAtItsEdges) {
     rt::Point from = rt::test::Harness::centerOf(*top(1));
     h.drag(from.x, from.y, c.rx, c.ry);
     EXPECT_EQ(lines().size(), c.line ? 1u : 0u);
+    bottom(1)->setPosition(homeX, homeY);  // off the erase button again
     tapScene("Again_btn");
     ASSERT_TRUE(lines().empty());
   }
@@ -291,6 +293,32 @@ TEST_F(MatchScene, ARightCheckPlaysOverTheNarrationAndOffersTheNextPuzzle) {
   EXPECT_EQ(reaction->currentFrame(), 1);
   EXPECT_FALSE(reaction->isPlaying());
   EXPECT_EQ(host->treasures.size(), 0u);
+}
+
+TEST_F(MatchScene, ADoubleTapOnCheckKeepsTheRewardAndNothingATapBringsLiesUnderIt) {
+  auto box = [this](const char* b) { return scene()->getChildByName(b)->getBounds(nullptr); };
+  drawRightPairs();
+  rt::Rect finger = box("yesno_btn");
+  rt::Point p = rt::test::Harness::centerOf(*scene()->getChildByName("yesno_btn"));
+  h.tap(p.x, p.y);
+  h.frames(1);
+  h.tap(p.x, p.y);  // the same finger again, two frames on
+  EXPECT_EQ(sceneText("checkAnsLick"), "YES") << "still solved, not a new puzzle";
+  EXPECT_EQ(navClip("reaction")->currentLabel(), "YES");
+  EXPECT_FALSE(finger.intersects(box("next_bt")));
+
+  finger = box("next_bt");
+  tapScene("next_bt");
+  for (const char* b : {"yesno_btn", "Again_btn"}) {
+    ASSERT_TRUE(scene()->getChildByName(b)->visible()) << b;
+    EXPECT_FALSE(finger.intersects(box(b))) << b << " lies under the new-puzzle button";
+  }
+}
+
+TEST_F(MatchScene, EraseCarriesAPicture) {
+  auto erase = std::dynamic_pointer_cast<rt::Container>(scene()->getChildByName("Again_btn"));
+  ASSERT_TRUE(erase);
+  EXPECT_TRUE(erase->getChildByName("icon"));
 }
 
 TEST_F(MatchScene, TheNextPuzzleStartsCleanWithThreeOfFivePictures) {

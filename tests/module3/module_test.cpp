@@ -189,5 +189,28 @@ TEST_F(Module3, LeavingSceneOneMidDragLeavesNoListenerBehind) {
   EXPECT_EQ(scene()->symbolName(), "s2_35");
 }
 
+TEST_F(Module3, PagingBringsNothingToTapUnderTheArrowJustTapped) {
+  // What a quick second tap anywhere on the arrow would land on: the new page's buttons and
+  // pictures must lie elsewhere.
+  auto landsOnTheScene = [this](const rt::Rect& arrow) {
+    std::vector<std::string> hits;
+    for (double y = arrow.top() + 2; y < arrow.bottom(); y += 8)
+      for (double x = arrow.left() + 2; x < arrow.right(); x += 8)
+        for (auto* o = h.stage().hitTarget(x, y); o; o = o->parent())
+          if (o->buttonMode() && o->parent() == scene().get()) hits.push_back(o->name());
+    return hits;
+  };
+  for (int page = 1; page <= 3; ++page) {
+    rt::Rect arrow = navClip("nex")->getBounds(nullptr);
+    pageForward();
+    EXPECT_EQ(landsOnTheScene(arrow), std::vector<std::string>{}) << "forward to " << page + 1;
+  }
+  for (int page = 4; page >= 2; --page) {
+    rt::Rect arrow = navClip("prev")->getBounds(nullptr);
+    pageBack();
+    EXPECT_EQ(landsOnTheScene(arrow), std::vector<std::string>{}) << "back to " << page - 1;
+  }
+}
+
 }  // namespace
 }  // namespace m3test

@@ -72,6 +72,8 @@ class Module4 : public ::testing::Test {
     ASSERT_TRUE(obj);
     h.tap(*obj);
   }
+  // The box a button covers on the stage, shown or not: where a finger that taps it lies.
+  rt::Rect bounds(std::string_view name) const { return quiz()->getChildByName(name)->getBounds(nullptr); }
   bool shown(std::string_view name) const {
     auto o = quiz()->getChildByName(name);
     return o && o->visible();

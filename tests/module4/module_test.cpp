@@ -1,5 +1,7 @@
 // Module 4 as the host sees it: the contract, the start page, the artwork's names, the
 // quiz sequence and its next buttons.
+#include <functional>
+
 #include "tests/module4/module4_fixture.hpp"
 
 namespace m4test {
@@ -166,6 +168,47 @@ TEST_F(Module4, EachNextButtonStopsEverySoundAndAdvancesOneQuiz) {
   for (size_t i : sounding) EXPECT_GE(h.mixer().records()[i].stoppedAt, 0) << h.mixer().records()[i].name;
   EXPECT_EQ(seq()->currentFrame(), 3);
   EXPECT_EQ(quiz()->symbolName(), "Q3_61");
+}
+
+TEST_F(Module4, ANextButtonLeadsToAQuizWithNothingToTapUnderIt) {
+  auto tappableUnder = [this](const rt::Rect& finger) {
+    std::vector<std::string> found;
+    std::function<void(const rt::DisplayObject&)> walk = [&](const rt::DisplayObject& o) {
+      if (!o.visible()) return;
+      if (o.buttonMode() && o.getBounds(nullptr).intersects(finger)) found.push_back(o.name());
+      if (auto* c = dynamic_cast<const rt::Container*>(&o))
+        for (const auto& k : c->children()) walk(*k);
+    };
+    walk(*quiz());
+    return found;
+  };
+  h.frames(2);
+  select(choices(true));
+  tap("yesno_btn");
+  h.frames(200);
+  rt::Rect finger = bounds("nex");
+  tap("nex");
+  h.frames(2);
+  EXPECT_EQ(tappableUnder(finger), std::vector<std::string>{}) << "quiz 2";
+
+  auto game = in("move_mc", "Game_mc");
+  for (int k = 0; k < 8; ++k) tap(game->getChildByName("right_mc"));
+  tap(game->getChildByName("Ending_mc"));
+  h.frames(6);
+  auto next = in("conter_mc", "nex");
+  finger = next->getBounds(nullptr);
+  h.tap(*next);
+  h.frames(2);
+  EXPECT_EQ(tappableUnder(finger), std::vector<std::string>{}) << "quiz 3";
+}
+
+TEST_F(Module4, AButtonThatIsAWordCarriesAPicture) {
+  showQuiz(3);
+  for (const char* b : {"Again_btn", "replay_btn"}) {
+    auto button = std::dynamic_pointer_cast<rt::Container>(quiz()->getChildByName(b));
+    ASSERT_TRUE(button) << b;
+    EXPECT_TRUE(button->getChildByName("icon")) << b;
+  }
 }
 
 TEST_F(Module4, LeavingWhileTheClockRunsClearsItsTimer) {

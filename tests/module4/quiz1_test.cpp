@@ -1,4 +1,7 @@
 // Quiz 1: select the eight right pictures out of ten and check.
+#include <cairo.h>
+
+#include "render/cairo_renderer.hpp"
 #include "tests/module4/module4_fixture.hpp"
 
 namespace m4test {
@@ -116,6 +119,77 @@ TEST_F(Quiz1, ARightAnswerSilencesTheQuizAndOffersNextAtTheEndOfItsStretch) {
   EXPECT_TRUE(playing("R826004music1"));
 }
 
+TEST_F(Quiz1, NoButtonATapShowsLiesUnderThatTap) {
+  // A second tap of a quick double tap lands where the first did.
+  select(right);
+  rt::Rect finger = bounds("yesno_btn");
+  tap("yesno_btn");
+  h.frames(200);
+  for (const char* b : {"Again_btn", "nex"}) {
+    ASSERT_TRUE(shown(b)) << b;
+    EXPECT_FALSE(finger.intersects(bounds(b))) << b << " lies under the check";
+  }
+  finger = bounds("Again_btn");
+  tap("Again_btn");
+  h.frames(2);
+  ASSERT_TRUE(shown("yesno_btn"));
+  EXPECT_FALSE(finger.intersects(bounds("yesno_btn"))) << "the check lies under again";
+}
+
+TEST_F(Quiz1, AChosenPictureWearsARingNotTheGreenOfRight) {
+  // Pixels of the green that means right (the check button's and the tick's) over a card.
+  auto greenOver = [this](const rt::DisplayObject& card) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1024, 768);
+    {
+      render::CairoRenderer r(s);
+      r.renderFrame(h.stage(), {}, 0xFFFFFF);
+    }
+    cairo_surface_flush(s);
+    const auto* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s), n = 0;
+    rt::Rect b = card.getBounds(nullptr);
+    for (int y = static_cast<int>(b.top()); y < static_cast<int>(b.bottom()); ++y)
+      for (int x = static_cast<int>(b.left()); x < static_cast<int>(b.right()); ++x)
+        n += (*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) == 0x2EB84Bu;
+    cairo_surface_destroy(s);
+    return n;
+  };
+  auto card = choice(right[0]);
+  h.tap(*card);
+  ASSERT_EQ(card->currentFrame(), 2);
+  EXPECT_EQ(greenOver(*card), 0);
+}
+
+TEST_F(Quiz1, AWrongCheckMarksTheWrongChoicesUntilTheyClear) {
+  select(right);
+  h.tap(*choice(wrong[0]));
+  tap("yesno_btn");
+  h.frames(2);
+  auto markOf = [&](int i) { return choice(i)->child<rt::Clip>("wrong_mc"); };
+  ASSERT_TRUE(markOf(wrong[0]));
+  EXPECT_TRUE(markOf(wrong[0])->visible()) << "the wrong pick is marked";
+  for (int i : right) {
+    ASSERT_TRUE(markOf(i)) << i;
+    EXPECT_FALSE(markOf(i)->visible()) << "a right pick is not marked: " << i;
+  }
+  h.frames(288);
+  EXPECT_EQ(selectedCount(), 0);
+  h.tap(*choice(wrong[0]));
+  EXPECT_FALSE(markOf(wrong[0])->visible()) << "chosen again, not yet judged";
+}
+
+TEST_F(Quiz1, ItSpeaksItsPromptOnceWhenItOpens) {
+  h.frames(2);
+  EXPECT_TRUE(playing("R826004q1"));
+  EXPECT_EQ(plays("R826004q1"), 1);
+  // A wrong check silences it; the new attempt after it does not speak it again.
+  tap("yesno_btn");
+  h.frames(300);
+  ASSERT_EQ(selectedCount(), 0);
+  EXPECT_EQ(plays("R826004q1"), 1);
+  EXPECT_FALSE(playing("R826004q1"));
+}
+
 TEST_F(Quiz1, AWrongAnswerClearsTheSelectionOnlyWhenItsStretchEnds) {
   select(right);
   h.tap(*choice(wrong[0]));
@@ -158,8 +232,9 @@ TEST_F(Quiz1, ASecondJudgementDuringTheNoStretchTakesTheSelectionAtThatMoment) {
 
 TEST_F(Quiz1, ThePromptPlaysOnItsButtonAndComesBackToRest) {
   auto audio = in("Audio");
-  h.frames(30);
-  EXPECT_EQ(plays("R826004q1"), 0) << "the prompt waits for its button";
+  h.frames(audio->totalFrames());  // past the prompt it speaks when the quiz opens
+  EXPECT_EQ(audio->currentFrame(), 1);
+  EXPECT_EQ(plays("R826004q1"), 1);
   tap(audio->getChildByName("sond_bt"));
   h.frames(2);
   EXPECT_TRUE(playing("R826004q1"));
@@ -168,7 +243,7 @@ TEST_F(Quiz1, ThePromptPlaysOnItsButtonAndComesBackToRest) {
   EXPECT_EQ(audio->currentFrame(), 1);
   EXPECT_FALSE(audio->isPlaying());
   EXPECT_FALSE(playing("R826004q1"));
-  EXPECT_EQ(plays("R826004q1"), 1);
+  EXPECT_EQ(plays("R826004q1"), 2);
 }
 
 }  // namespace

@@ -106,6 +106,21 @@ TEST_F(Quiz2, TheEndingTargetSolvesTheQuizAndStopsTheClock) {
   EXPECT_FALSE(playing("R826004music2"));
 }
 
+TEST_F(Quiz2, TheBasketsHintGoesWhenTheBasketIsTapped) {
+  feedAll();
+  auto hint = game()->getChildByName("ending_txt");
+  ASSERT_TRUE(hint);
+  EXPECT_TRUE(hint->visible());
+  tap(game()->getChildByName("Ending_mc"));
+  EXPECT_FALSE(hint->visible());
+  // A new run brings it back with its ninth count.
+  h.frames(10);
+  pressAgain();
+  feedAll();
+  ASSERT_TRUE(game()->getChildByName("ending_txt"));
+  EXPECT_TRUE(game()->getChildByName("ending_txt")->visible());
+}
+
 TEST_F(Quiz2, TheTargetsStayLiveAfterTheTimeRunsOut) {
   at(31000);
   ASSERT_EQ(feedback()->currentLabel(), "END");

@@ -283,6 +283,64 @@ TEST_F(Quiz3, ThreeSetsFillTheStagesAndTheThirdEndsTheModule) {
   EXPECT_EQ(host->treasures.size(), 1u) << "once";
 }
 
+TEST_F(Quiz3, ADoubleTapOnCheckKeepsEachSetsRewardAndTheThirdStillEndsTheModule) {
+  settle();
+  for (int stage = 1; stage <= 3; ++stage) {
+    SCOPED_TRACE(stage);
+    drawRightPairs();
+    rt::Point p = rt::test::Harness::centerOf(*quiz()->getChildByName("yesno_btn"));
+    h.tap(p.x, p.y);
+    h.frames(1);
+    h.tap(p.x, p.y);  // the same finger again, two frames on
+    h.frames(5);
+    EXPECT_EQ(quizNumber("myStage"), stage);
+    EXPECT_EQ(quizText("checkAnsLick"), "YES") << "the set stays solved";
+    auto lev = in("levelMc", "lev" + std::to_string(stage));
+    EXPECT_TRUE(lev->isPlaying() || lev->currentFrame() > 1) << "its star";
+    if (stage < 3) {
+      h.frames(140);
+      tap("replay_btn");
+      settle();
+    }
+  }
+  h.frames(240);
+  EXPECT_EQ(host->treasures, (std::vector<int>{5}));
+}
+
+TEST_F(Quiz3, ANextSetTakenBeforeTheThirdStarShowsStillLeadsToTheEnd) {
+  settle();
+  for (int stage = 1; stage <= 2; ++stage) {
+    solveSet();
+    tap("replay_btn");
+    settle();
+  }
+  drawRightPairs();
+  check();
+  h.frames(1);
+  tap("replay_btn");  // before frame 5 of "YES": the third star never showed
+  settle();
+  drawRightPairs();
+  check();
+  h.frames(240);
+  EXPECT_EQ(host->treasures, (std::vector<int>{5})) << "no endless sets";
+}
+
+TEST_F(Quiz3, NeitherTheNextSetButtonNorTheButtonsItBringsLieUnderTheTap) {
+  settle();
+  drawRightPairs();
+  rt::Rect finger = bounds("yesno_btn");
+  check();
+  ASSERT_TRUE(shown("replay_btn"));
+  EXPECT_FALSE(finger.intersects(bounds("replay_btn")));
+  h.frames(140);
+  finger = bounds("replay_btn");
+  tap("replay_btn");
+  for (const char* b : {"yesno_btn", "Again_btn"}) {
+    ASSERT_TRUE(shown(b)) << b;
+    EXPECT_FALSE(finger.intersects(bounds(b))) << b << " lies under the next-set button";
+  }
+}
+
 TEST_F(Quiz3, TheInstructionsPanelOpensOverTheQuizAndClosesBackToRest) {
   auto panel = in("instro_mc");
   EXPECT_EQ(panel->currentFrame(), 1);

@@ -247,6 +247,47 @@ TEST(Module5Questions, ARightAnswerLightsTheMarkShowsNextAndFreezesThePictures) 
   EXPECT_EQ(s.stage(), 2);
 }
 
+TEST(Module5Questions, EachQuestionIsSpokenAsItIsDealt) {
+  Session s;
+  ASSERT_TRUE(s.loaded());
+  s.toQuiz();
+  auto voice = [&s] { return "R826005q" + std::to_string(s.ans()); };
+  std::set<int> asked;
+  for (int q = 1; q <= 4; ++q) {
+    SCOPED_TRACE(q);
+    std::string spoken = voice();
+    EXPECT_TRUE(s.playing(spoken));
+    EXPECT_EQ(s.plays(spoken), 1);
+    asked.insert(s.ans());
+    s.answerRight();
+    s.h.frames(45);
+    s.next();
+    EXPECT_FALSE(s.playing(spoken)) << "a new question cuts the last one short";
+  }
+  EXPECT_TRUE(s.playing(voice()));
+}
+
+TEST(Module5Questions, NoButtonATapBringsLiesUnderThatTap) {
+  Session s;
+  ASSERT_TRUE(s.loaded());
+  s.toHowTo();
+  auto box = [&s](const char* name) { return s.gameChild(name)->getBounds(nullptr); };
+  rt::Rect finger = box("startBtn");
+  s.h.tap(*s.gameChild("startBtn"));
+  for (const char* b : {"yesno_btn", "Again_btn"}) {
+    ASSERT_TRUE(s.shownNow(b)) << b;
+    EXPECT_FALSE(finger.intersects(box(b))) << b << " lies under the start button";
+  }
+  finger = box("yesno_btn");
+  s.answerRight();
+  s.h.frames(6);
+  ASSERT_TRUE(s.shownNow("nxst_btn"));
+  EXPECT_FALSE(finger.intersects(box("nxst_btn")));
+  finger = box("nxst_btn");
+  s.next();
+  for (const char* b : {"yesno_btn", "Again_btn"}) EXPECT_FALSE(finger.intersects(box(b))) << b;
+}
+
 TEST(Module5Questions, AgainPutsThePicturesHomeAndKeepsTheQuestion) {
   Session s;
   ASSERT_TRUE(s.loaded());

@@ -320,6 +320,16 @@ TEST_F(Story1, TheEndShowsTheTreasureOnce) {
   EXPECT_EQ(leave(), 2);
 }
 
+TEST_F(Story1, NoCaptionStaysUnderTheChest) {
+  toStory();
+  playWithBarShown();
+  dragKnobTo(599);
+  releaseAt(599);
+  ASSERT_TRUE(framesUntil([&] { return mv()->currentFrame() == kStoryFrames; }, 20));
+  ASSERT_EQ(host->treasures, std::vector<int>{2});
+  EXPECT_EQ(captionsShown(*mv(), "S1_Cap"), 0);
+}
+
 TEST_F(Story1, StoryPlaysThroughToTheEndOnItsOwn) {
   toStory();
   h.tap(*part("barplay2"));

@@ -64,6 +64,12 @@ TEST_F(Story2, StopsAtTheEndAndAsksOnce) {
   EXPECT_EQ(story()->currentFrame(), kEnd);
 }
 
+TEST_F(Story2, NoCaptionStaysUnderTheChest) {
+  h.advance((kEnd - 1) * 1000.0 / 30 + 50);
+  ASSERT_EQ(host->treasures, std::vector<int>{3});
+  EXPECT_EQ(captionsShown(*story(), "S2_Cap"), 0);
+}
+
 TEST_F(Story2, TapsOnTheStoryChangeNothing) {
   h.frames(50);
   h.tap(512, 400);

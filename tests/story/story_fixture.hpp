@@ -63,6 +63,16 @@ class HostedModule : public ::testing::Test {
     return done();
   }
 
+  // The captions (instances of symbols named `prefix` + n) drawn inside `clip` now.
+  static int captionsShown(const rt::Container& clip, std::string_view prefix) {
+    int n = 0;
+    for (const auto& c : clip.children()) {
+      auto* k = c->asClip();
+      n += k && k->visible() && k->alpha() > 0 && k->symbolName().rfind(prefix, 0) == 0;
+    }
+    return n;
+  }
+
   bool playing(std::string_view sound) const {
     return const_cast<rt::test::Harness&>(h).mixer().isPlaying(sound);
   }

@@ -130,6 +130,16 @@ def caption_symbol(line_text, size=26):
                        [text(line_text, -w / 2 + 20, 10, w - 40, h - 16, size, "#3A2A1A")]])
 
 
+def caption_keys(spans, cap_at, i, fade=20):
+    """A caption's span and keys: it fades in when its line is spoken; the last one fades out
+    before the story's last frame, where the host's chest comes, so none stays under it."""
+    a, b = spans[i]
+    keys = fade_in(cap_at[i], 10)
+    if i < len(spans) - 1:
+        return [cap_at[i], b], keys
+    return [cap_at[i], b - 1], keys + [{"frame": b - 1 - fade, "alpha": 1.0}, {"frame": b - 1, "alpha": 0.0}]
+
+
 def start_button():
     return clip(buttonMode=True, mouseChildren=False, layers=[[
         shape([rrect(-150, -50, 300, 100, 50, "#000000", fill_alpha=0.2, ),
@@ -346,7 +356,8 @@ def story1_art():
     bg, back, mid, front, caps = [], [], [], [], []
     for i, (a, b) in enumerate(spans):
         bg.append(inst(f"S1_Scene{i + 1}", frames=[a, b]))
-        caps.append(inst(f"S1_Cap{i + 1}", frames=[cap_at[i], b], x=CAPTION_X, y=14, keys=fade_in(cap_at[i], 10)))
+        span, keys = caption_keys(spans, cap_at, i)
+        caps.append(inst(f"S1_Cap{i + 1}", frames=span, x=CAPTION_X, y=14, keys=keys))
 
     # 1: the meadow. Clouds drift, flowers sway, Pip hops in and waves hello with a bounce.
     a, b = spans[0]
@@ -672,7 +683,8 @@ def story2_art():
     bg, back, mid, front, caps = [], [], [], [], []
     seed_x, seed_y = 512, 610
     for i, (a, b) in enumerate(spans):
-        caps.append(inst(f"S2_Cap{i + 1}", frames=[cap_at[i], b], x=CAPTION_X, y=14, keys=fade_in(cap_at[i], 10)))
+        span, keys = caption_keys(spans, cap_at, i)
+        caps.append(inst(f"S2_Cap{i + 1}", frames=span, x=CAPTION_X, y=14, keys=keys))
 
     # 1: the seed sleeps and breathes; little z's rise from it.
     a, b = spans[0]
@@ -735,7 +747,8 @@ def story2_art():
     mid += [inst("S2_Sunflower", frames=[a, b], x=seed_x, y=seed_y - 20, scale=0.2,
                  keys=[{"frame": a, "scaleX": 0.2, "scaleY": 0.2}, {"frame": a + 120, "scaleX": 0.8, "scaleY": 0.8}] +
                  sampled(a + 140, b, 20, lambda f: {"rotation": 4 * math.sin((f - a) / 18)}))]
-    front.append(inst("S2_TheEnd", frames=[1500, b], x=250, y=330, keys=[{"frame": 1500, "scaleX": 0.1, "scaleY": 0.1, "alpha": 0.0},
+    # Left of where the host's chest opens over the last frame.
+    front.append(inst("S2_TheEnd", frames=[1500, b], x=212, y=330, keys=[{"frame": 1500, "scaleX": 0.1, "scaleY": 0.1, "alpha": 0.0},
                                                                   {"frame": 1512, "scaleX": 1.1, "scaleY": 1.1, "alpha": 1.0},
                                                                   {"frame": 1520, "scaleX": 1.0, "scaleY": 1.0}]))
 
