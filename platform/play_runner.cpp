@@ -488,7 +488,16 @@ std::optional<rt::Point> Runner::point(const Target& t, std::string& why) const 
     why = t.path.text + " has nothing visible to point at";
     return std::nullopt;
   }
-  return b->center();
+  // A finger reaches only the stage: aim at the middle of the part that lies on it.
+  const auto& st = rt_.stage();
+  double l = std::max(b->x, 0.0), top = std::max(b->y, 0.0);
+  double r = std::min(b->right(), st.stageWidth()), bottom = std::min(b->bottom(), st.stageHeight());
+  if (r <= l || bottom <= top) {
+    why = t.path.text + " lies off the stage (" + num(b->x) + "," + num(b->y) + " " + num(b->width) + "x" +
+          num(b->height) + ")";
+    return std::nullopt;
+  }
+  return rt::Point{(l + r) / 2, (top + bottom) / 2};
 }
 
 void Runner::advanceTo(double t) {

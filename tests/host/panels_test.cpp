@@ -19,7 +19,7 @@ TEST(HostTreasure, EachRunDrawsOnePermutationOfTheSevenTreasures) {
     seen.insert(order);
     // None later: a whole module round leaves it as it was.
     app.playAndFinish(1);
-    app.tap("Treasure_mc");
+    app.collectTreasure();
     EXPECT_EQ(app.control->treasureOrder(), order);
   }
   EXPECT_GT(seen.size(), 1u);
@@ -175,13 +175,19 @@ TEST(HostPanels, HomeWhileThePanelSlidesOpenStillClearsItFromTheMap) {
 }
 
 // Opening a module again while the last one's panel still rolls back keeps the new panel.
+// Home tapped as the panel slides open: it opens, then rolls back, past the moment level
+// taps are taken again.
 TEST(HostPanels, ANewModuleKeepsItsPagePanelDuringTheLastRollBack) {
   HostApp app;
   app.toMap();
   app.tapLevel(1);
   ASSERT_TRUE(app.waitModule(1));
-  app.leaveByHome();
-  app.h.frames(2);
+  app.tap("PageUI_mc.Panel_mc.Arrow_mc");
+  app.h.frames(4);
+  app.tap("PageUI_mc.Panel_mc.Home_mc");
+  ASSERT_FALSE(app.control->slotInUse());
+  app.h.frames(16);
+  ASSERT_GT(app.clip("PageUI_mc")->currentFrame(), 1);
   app.tapLevel(1);
   ASSERT_TRUE(app.control->slotInUse());
   app.h.frames(20);
@@ -225,6 +231,62 @@ TEST(HostPanels, TheScrollButtonMovesModule1sBarUpAndDownAgain) {
   EXPECT_LT(bar->y(), y0 + 200);
   app.h.advance(600);
   EXPECT_NEAR(bar->y(), y0 + 200, 0.01);
+}
+
+
+// A child who keeps tapping as a game ends: the dimming round the chest takes the taps and
+// does nothing with them, the chest itself takes none while it fades in, and the map takes
+// no level tap for half a second after it comes back.
+TEST(HostTreasure, OnlyTheChestCollectsItAndOnlyOnceItHasFadedIn) {
+  HostApp app(stored(3));
+  app.toMap();
+  app.playAndFinish(3);
+  auto t = app.clip("Treasure_mc");
+  auto box = app.clip("Treasure_mc.Box_mc");
+  ASSERT_TRUE(t->visible());
+  // While it fades in, even the chest itself does nothing.
+  app.h.advance(500);
+  app.h.tap(*box);
+  EXPECT_TRUE(app.control->slotInUse());
+  app.h.advance(600);
+  ASSERT_DOUBLE_EQ(t->alpha(), 1.0);
+  // The dimming: corners, the edges, the rays beside the chest.
+  const rt::Point dimmed[] = {{20, 20}, {1000, 740}, {40, 400}, {900, 300}, {512, 740}};
+  for (auto p : dimmed) {
+    app.h.tap(p.x, p.y);
+    EXPECT_TRUE(app.control->slotInUse()) << p.x << "," << p.y;
+  }
+  EXPECT_TRUE(t->visible());
+  // The open chest, and then the treasure above it, each collect it.
+  app.h.tap(*box);
+  EXPECT_FALSE(app.control->slotInUse());
+  EXPECT_EQ(app.storedOnDisk(), 4);
+}
+
+TEST(HostTreasure, TheTreasureAboveTheChestCollectsItTooAndTheMapWaitsAMoment) {
+  HostApp app(stored(3));
+  app.toMap();
+  app.playAndFinish(3);
+  app.h.advance(1100);
+  auto item = app.obj("Treasure_mc.Item_mc");
+  ASSERT_NE(item, nullptr);
+  auto at = rt::test::Harness::centerOf(*item);
+  app.h.tap(at.x, at.y);
+  ASSERT_FALSE(app.control->slotInUse());
+  // The unlock walk to level 4 runs first; then a level tap right after a return from a
+  // module left unfinished is ignored, one a moment later is not.
+  app.h.advance(8000);
+  ASSERT_TRUE(app.control->levelTapsEnabled());
+  app.tapLevel(4);
+  ASSERT_TRUE(app.waitModule());
+  app.leaveByHome();
+  ASSERT_FALSE(app.control->slotInUse());
+  app.h.advance(200);
+  app.tapLevel(4);
+  EXPECT_FALSE(app.control->slotInUse());
+  app.h.advance(400);
+  app.tapLevel(4);
+  EXPECT_TRUE(app.control->slotInUse());
 }
 
 }  // namespace
