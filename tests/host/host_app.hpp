@@ -3,6 +3,7 @@
 // and the test lessons (assets/TestLesson<k>.so) in place of the level modules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,15 +112,16 @@ class HostApp {
     ASSERT_NE(b, nullptr);
     h.tap(*b);
   }
-  // Opens the page panel (a tap on its tab) and taps its home button once it is open.
-  void leaveByHome() {
+  // Opens the page panel (a tap on its tab) and taps its home button once it is open, or
+  // `framesOpening` frames into its slide (at its frame 2 + framesOpening).
+  void leaveByHome(int framesOpening = 11) {
     auto panel = clip("PageUI_mc");
     ASSERT_NE(panel, nullptr);
     if (panel->currentFrame() == 1) {
       tap("PageUI_mc.Panel_mc.Arrow_mc");
-      h.frames(11);
+      h.frames(framesOpening);
     }
-    ASSERT_EQ(panel->currentFrame(), 12);
+    ASSERT_EQ(panel->currentFrame(), std::min(12, 2 + framesOpening));
     tap("PageUI_mc.Panel_mc.Home_mc");
   }
   // Opens level k (walking there if need be) and finishes its lesson; the treasure shows.

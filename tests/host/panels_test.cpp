@@ -182,9 +182,7 @@ TEST(HostPanels, ANewModuleKeepsItsPagePanelDuringTheLastRollBack) {
   app.toMap();
   app.tapLevel(1);
   ASSERT_TRUE(app.waitModule(1));
-  app.tap("PageUI_mc.Panel_mc.Arrow_mc");
-  app.h.frames(4);
-  app.tap("PageUI_mc.Panel_mc.Home_mc");
+  app.leaveByHome(3);
   ASSERT_FALSE(app.control->slotInUse());
   app.h.frames(16);
   ASSERT_GT(app.clip("PageUI_mc")->currentFrame(), 1);
