@@ -69,12 +69,17 @@ void Panels::drawTreasureOrder() {
 }
 
 void Panels::panelTapped(rt::Clip& panel, rt::Event& e) {
+  // A sliding panel carries its home button under a finger still tapping where the other
+  // buttons were (or where the closed panel's tab was): only the home button of a panel
+  // standing open leaves the module.
+  bool standingOpen = panel.currentFrame() == panel.totalFrames() && !panel.isPlaying() &&
+                      !panel.has(rt::Ev::EnterFrame, "UIBack");
   if (panel.currentFrame() == 1) {
     panel.gotoAndPlay(2);
   } else if (panel.currentFrame() == panel.totalFrames()) {
     startRollBack(panel);
   }
-  if (tappedChildNamed(e.target, panel, "Home_mc")) links_.home();
+  if (standingOpen && tappedChildNamed(e.target, panel, "Home_mc")) links_.home();
 }
 
 void Panels::startRollBack(rt::Clip& panel) {

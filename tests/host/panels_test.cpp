@@ -287,5 +287,26 @@ TEST(HostTreasure, TheTreasureAboveTheChestCollectsItTooAndTheMapWaitsAMoment) {
   EXPECT_TRUE(app.control->slotInUse());
 }
 
+// A finger tapping on and on where the open panel's buttons were: as the panel rolls shut
+// its home button slides under the finger, and that must not leave the level.
+TEST(HostPanels, TheHomeButtonOfAPanelRollingShutDoesNotLeave) {
+  HostApp app;
+  app.toMap();
+  app.tapLevel(1);
+  ASSERT_TRUE(app.waitModule());
+  app.tap("PageUI_mc.Panel_mc.Arrow_mc");
+  app.h.frames(11);
+  app.tap("PageUI_mc.Panel_mc.Arrow_mc");  // rolls back
+  for (int f = 0; f < 10; ++f) {
+    app.h.frames(1);
+    auto home = app.obj("PageUI_mc.Panel_mc.Home_mc");
+    auto at = rt::test::Harness::centerOf(*home);
+    if (at.x < 1024) app.h.tap(at.x, at.y);
+  }
+  EXPECT_TRUE(app.control->slotInUse());
+  app.h.frames(12);
+  EXPECT_EQ(app.clip("PageUI_mc")->currentFrame(), 1);
+}
+
 }  // namespace
 }  // namespace hosttest

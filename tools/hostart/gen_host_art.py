@@ -613,7 +613,10 @@ def treasure_symbols():
         [inst("TreasureItem%d" % (k + 1), name="Item_mc", frames=k + 1, x=0, y=-62, scale=1.05)
          for k in range(len(treasures()))],
         [inst("Chest", name="Box_mc", x=0, y=120, frames=[1, 7])],
-        [label(CONTENT["treasure"]["says"], 0, -218, 600, 34, frames=[1, 7])],
+        # On a plate of its own: it stands over whatever the finished level shows there.
+        [shape([rrect(-190, -248, 380, 60, 30, fill="#1B1035", fill_alpha=0.85, stroke="#FFE082", width=3)],
+               frames=[1, 7]),
+         label(CONTENT["treasure"]["says"], 0, -218, 600, 34, frames=[1, 7])],
         [inst("TapHint", x=190, y=150, rotation=-20, frames=[1, 7])],
     ]
     syms["Treasure"] = clip(7, layers)
