@@ -3,7 +3,6 @@
 // and the test lessons (assets/TestLesson<k>.so) in place of the level modules.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,16 +111,15 @@ class HostApp {
     ASSERT_NE(b, nullptr);
     h.tap(*b);
   }
-  // Opens the page panel (a tap on its tab) and taps its home button once it is open, or
-  // `framesOpening` frames into its slide (at its frame 2 + framesOpening).
-  void leaveByHome(int framesOpening = 11) {
+  // Opens the page panel (a tap on its tab) and taps its home button once it is open.
+  void leaveByHome() {
     auto panel = clip("PageUI_mc");
     ASSERT_NE(panel, nullptr);
     if (panel->currentFrame() == 1) {
       tap("PageUI_mc.Panel_mc.Arrow_mc");
-      h.frames(framesOpening);
+      h.frames(11);
     }
-    ASSERT_EQ(panel->currentFrame(), std::min(12, 2 + framesOpening));
+    ASSERT_EQ(panel->currentFrame(), 12);
     tap("PageUI_mc.Panel_mc.Home_mc");
   }
   // Opens level k (walking there if need be) and finishes its lesson; the treasure shows.

@@ -159,8 +159,9 @@ TEST(HostPanels, HomeOnTheOpenPagePanelHidesItOnlyOnceRolledBack) {
   EXPECT_TRUE(app.clip("MainUI_mc")->visible());
 }
 
-// Home tapped while the panel still slides open: it must not stay open on the map.
-TEST(HostPanels, HomeWhileThePanelSlidesOpenStillClearsItFromTheMap) {
+// A sliding panel carries its home button under a finger that keeps tapping: only the
+// home button of a panel standing open leaves, and the panel still goes from the map.
+TEST(HostPanels, OnlyTheHomeButtonOfAPanelStandingOpenLeaves) {
   HostApp app;
   app.toMap();
   app.playAndFinish(1);  // the treasure opens the page panel
@@ -168,24 +169,28 @@ TEST(HostPanels, HomeWhileThePanelSlidesOpenStillClearsItFromTheMap) {
   auto page = app.clip("PageUI_mc");
   ASSERT_EQ(page->currentFrame(), 11);
   app.tap("PageUI_mc.Panel_mc.Home_mc");
+  EXPECT_TRUE(app.control->slotInUse());
+  app.h.frames(1);
+  ASSERT_EQ(page->currentFrame(), 12);
+  app.tap("PageUI_mc.Panel_mc.Home_mc");
   EXPECT_FALSE(app.control->slotInUse());
   app.h.frames(30);
   EXPECT_EQ(page->currentFrame(), 1);
   EXPECT_FALSE(page->visible());
 }
 
-// Opening a module again while the last one's panel still rolls back keeps the new panel.
-// Home tapped as the panel slides open: it opens, then rolls back, past the moment level
-// taps are taken again.
-TEST(HostPanels, ANewModuleKeepsItsPagePanelDuringTheLastRollBack) {
+// Back on the map, a level tap is taken half a second on; the new module's page panel
+// stands closed, whatever the last one's roll-back left.
+TEST(HostPanels, ANewModuleKeepsItsPagePanelAfterTheLastRollBack) {
   HostApp app;
   app.toMap();
   app.tapLevel(1);
   ASSERT_TRUE(app.waitModule(1));
-  app.leaveByHome(3);
-  ASSERT_FALSE(app.control->slotInUse());
-  app.h.frames(16);
-  ASSERT_GT(app.clip("PageUI_mc")->currentFrame(), 1);
+  app.leaveByHome();
+  app.h.frames(2);
+  app.tapLevel(1);
+  EXPECT_FALSE(app.control->slotInUse());
+  app.h.frames(14);
   app.tapLevel(1);
   ASSERT_TRUE(app.control->slotInUse());
   app.h.frames(20);
