@@ -602,7 +602,7 @@ def treasure_symbols():
                          fill="#FFE082", fill_alpha=0.3))
     syms["TreasureRays"] = clip(180, [[shape(rays, frames=[1, 180], keys=[
         {"frame": 1, "rotation": 0}, {"frame": 180, "rotation": 22.5 * 179 / 180}])]])
-    # Everything between the page panel (top right, down to stage y 122) and the buttons a
+    # Everything between the lessons' captions at the top (down to stage y 150) and the buttons a
     # game's end page keeps at the bottom (from stage y 612), dimmed under the chest: the
     # words at the top, the treasure over the chest below them, the hand beside the chest.
     # The treasure covers the middle (0, 0), where a tap aimed at the whole clip lands.
@@ -614,9 +614,9 @@ def treasure_symbols():
          for k in range(len(treasures()))],
         [inst("Chest", name="Box_mc", x=0, y=120, frames=[1, 7])],
         # On a plate of its own: it stands over whatever the finished level shows there.
-        [shape([rrect(-190, -248, 380, 60, 30, fill="#1B1035", fill_alpha=0.85, stroke="#FFE082", width=3)],
+        [shape([rrect(-190, -225, 380, 56, 28, fill="#1B1035", fill_alpha=0.85, stroke="#FFE082", width=3)],
                frames=[1, 7]),
-         label(CONTENT["treasure"]["says"], 0, -218, 600, 34, frames=[1, 7])],
+         label(CONTENT["treasure"]["says"], 0, -197, 600, 34, frames=[1, 7])],
         [inst("TapHint", x=190, y=150, rotation=-20, frames=[1, 7])],
     ]
     syms["Treasure"] = clip(7, layers)
