@@ -10,6 +10,10 @@ namespace host {
 namespace {
 
 constexpr const char* kProgressStore = "tamoreloT826SC";
+constexpr const char* kNoticeVoice = "HostLockedNotice";  // the notice's words, spoken
+// A child still tapping as the chest is collected would open the level under the finger:
+// level taps wait this long after the map comes back.
+constexpr double kSettleMs = 500;
 
 // TextPass as stored: absent or not a number reads as 0.
 int storedTextPass(const rt::Store& store) {
@@ -67,6 +71,7 @@ void LevelMap::setUp() {
     buttons_[k - 1] = namedClip(host_, "level" + std::to_string(k) + "_mc");
   noticeHome_ = namedClip(host_, "Password_mc.Panel_mc.Home_mc");
   noticeShake_ = namedClip(host_, "Password_mc.PassWrong_mc");
+  noticeVoice_ = rt::Sound::fromLibrary(kNoticeVoice);
 }
 
 void LevelMap::openProgress() { progress_ = rt::Store::open(kProgressStore); }
@@ -156,6 +161,7 @@ void LevelMap::levelTapped(rt::Event& e) {
   int level = static_cast<int>(rt::toNumber(button->prop("Temp")));
   // Before the first-frame placement there is no level to walk from.
   if (level < 1 || level > kLevelCount || mascotLevel_ < 1) return;
+  if (returnedAt_ && rt::getTimer() - *returnedAt_ < kSettleMs) return;
   disableLevelTaps();
   tappedLevel_ = level;
   hideEnding();
@@ -188,6 +194,7 @@ void LevelMap::showLockedNotice() {
     notice_->gotoAndPlay(2);
   }
   if (noticeShake_) noticeShake_->gotoAndPlay(2);
+  if (noticeVoice_) noticeChannel_ = noticeVoice_->play();
 }
 
 void LevelMap::startBackWalk(bool hop) {
@@ -241,6 +248,8 @@ void LevelMap::stepUnlockWalk() {
 
 void LevelMap::closeNotice() {
   if (notice_) notice_->setVisible(false);
+  if (noticeChannel_) noticeChannel_->stop();
+  noticeChannel_.reset();
   if (noticeShake_) noticeShake_->gotoAndStop(1);
   enableLevelTaps();
 }
@@ -304,6 +313,7 @@ void LevelMap::returnFromModule() {
     if (mascotBack_) mascotBack_->setVisible(false);
   }
   enableLevelTaps();
+  returnedAt_ = rt::getTimer();
   if (lastResult_ >= 2 && lastResult_ <= kLevelCount) {
     auto b = levelButton(lastResult_);
     if (b && b->currentFrame() == 1) {

@@ -8,10 +8,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "host/host_part.hpp"
 #include "host/levels.hpp"
+#include "runtime/sound.hpp"
 #include "runtime/store.hpp"
 
 namespace host {
@@ -89,6 +91,9 @@ class LevelMap {
   int lastResult_ = 0;
   bool allDone_ = false;  // every level finished: the ending instead of the mascot
   bool tapsEnabled_ = false;
+  std::optional<double> returnedAt_;  // when the map last came back from a module
+  std::shared_ptr<rt::Sound> noticeVoice_;
+  std::shared_ptr<rt::SoundChannel> noticeChannel_;
 };
 
 }  // namespace host

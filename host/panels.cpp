@@ -14,6 +14,8 @@ namespace {
 constexpr const char* kHidden = "HideScroll";
 constexpr const char* kShown = "ShowScroll";
 constexpr const char* kStoryBar = "Main_mc.Movie_mc.bar";
+constexpr double kTreasureFadeMs = 1000;
+constexpr const char* kTreasureVoice = "HostTapTreasure";  // "Tap the treasure!"
 
 // A tap anywhere on the home button (its parts included) counts as a tap on it.
 bool tappedChildNamed(const rt::DisplayObject* target, const rt::DisplayObject& panel, std::string_view name) {
@@ -29,6 +31,7 @@ void Panels::setUp() {
   treasureOrder_.clear();
   treasure_ = namedClip(host_, "Treasure_mc");
   chest_ = namedClip(host_, "Treasure_mc.Box_mc");
+  treasureVoice_ = rt::Sound::fromLibrary(kTreasureVoice);
   pagePanel_ = namedClip(host_, "PageUI_mc");
   mapPanel_ = namedClip(host_, "MainUI_mc");
   pageArrow_ = namedClip(host_, "PageUI_mc.Panel_mc.Arrow_mc");
@@ -39,7 +42,7 @@ void Panels::setUp() {
 void Panels::resetForOpening() {
   if (treasure_) {
     treasure_->setVisible(false);
-    treasure_->on(rt::Ev::Tap, "PressTreasure", host_, [this](rt::Clip&) { treasureTapped(); });
+    treasure_->on(rt::Ev::Tap, "PressTreasure", host_, [this](rt::Clip&, rt::Event& e) { treasureTapped(e); });
   }
   if (chest_) chest_->gotoAndStop(1);
   if (scrollButton_) scrollButton_->setVisible(false);
@@ -66,12 +69,17 @@ void Panels::drawTreasureOrder() {
 }
 
 void Panels::panelTapped(rt::Clip& panel, rt::Event& e) {
+  // A sliding panel carries its home button under a finger still tapping where the other
+  // buttons were (or where the closed panel's tab was): only the home button of a panel
+  // standing open leaves the module.
+  bool standingOpen = panel.currentFrame() == panel.totalFrames() && !panel.isPlaying() &&
+                      !panel.has(rt::Ev::EnterFrame, "UIBack");
   if (panel.currentFrame() == 1) {
     panel.gotoAndPlay(2);
   } else if (panel.currentFrame() == panel.totalFrames()) {
     startRollBack(panel);
   }
-  if (tappedChildNamed(e.target, panel, "Home_mc")) links_.home();
+  if (standingOpen && tappedChildNamed(e.target, panel, "Home_mc")) links_.home();
 }
 
 void Panels::startRollBack(rt::Clip& panel) {
@@ -107,6 +115,8 @@ void Panels::showForModule() {
 
 void Panels::showMap() {
   if (treasure_) treasure_->setVisible(false);
+  if (voiceChannel_) voiceChannel_->stop();
+  voiceChannel_.reset();
   if (mapPanel_) mapPanel_->setVisible(true);
   if (pagePanel_)
     pagePanel_->on(rt::Ev::EnterFrame, "CurrentFrame", host_,
@@ -186,12 +196,23 @@ void Panels::showTreasure(int n) {
     host_.setChildIndex(treasure_.get(), std::max(0, host_.numChildren() - 4));
   else
     host_.setChildIndex(treasure_.get(), own < module ? module : module + 1);
-  rt::tween(treasure_, rt::TweenProp::Alpha, rt::Ease::RegularOut, 0, 1, 1000);
+  rt::tween(treasure_, rt::TweenProp::Alpha, rt::Ease::RegularOut, 0, 1, kTreasureFadeMs);
+  treasureShownAt_ = rt::getTimer();
+  // Said once the chest can be collected, so that the words and the chance come together.
+  rt::setTimeout(host_, kTreasureFadeMs, [this](rt::Clip&) {
+    if (slot_.inUse() && treasureShown_ && treasureVoice_) voiceChannel_ = treasureVoice_->play();
+  });
   if (pagePanel_) pagePanel_->gotoAndPlay(2);
   if (scrollButton_) scrollButton_->setVisible(false);
 }
 
-void Panels::treasureTapped() {
+// The dimming round the chest lies inside Treasure_mc, over the whole module: it takes the
+// taps a child goes on making as a game ends, and only the chest and its treasure collect
+// it, once they have faded in.
+void Panels::treasureTapped(const rt::Event& e) {
+  if (!treasureShown_ || rt::getTimer() - treasureShownAt_ < kTreasureFadeMs) return;
+  if (!tappedChildNamed(e.target, *treasure_, "Box_mc") && !tappedChildNamed(e.target, *treasure_, "Item_mc"))
+    return;
   if (pagePanel_) {
     pagePanel_->gotoAndStop(1);
     pagePanel_->setVisible(false);

@@ -10,6 +10,7 @@
 
 #include "host/host_part.hpp"
 #include "host/module_slot.hpp"
+#include "runtime/sound.hpp"
 
 namespace host {
 
@@ -50,7 +51,7 @@ class Panels {
   void rollBack(rt::Clip& panel);
   void hidePagePanelWhenClosed();
   void toggleStoryBar();
-  void treasureTapped();
+  void treasureTapped(const rt::Event& e);
   void keepBarPlace(const rt::DisplayPtr& bar);
 
   rt::Clip& host_;
@@ -60,6 +61,9 @@ class Panels {
   rt::ClipPtr pagePanel_, mapPanel_, pageArrow_, scrollButton_, musicSwitch_, treasure_, chest_;
   std::vector<int> treasureOrder_;
   bool treasureShown_ = false;  // this module visit has had its treasure
+  double treasureShownAt_ = 0;
+  std::shared_ptr<rt::Sound> treasureVoice_;
+  std::shared_ptr<rt::SoundChannel> voiceChannel_;
   // Module 1's control bar and its shown place, taken when its story first starts; hidden
   // is 200 px below. Moves always end on one of the two, whatever moved the bar before.
   std::weak_ptr<rt::DisplayObject> bar_;

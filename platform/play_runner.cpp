@@ -488,16 +488,27 @@ std::optional<rt::Point> Runner::point(const Target& t, std::string& why) const 
     why = t.path.text + " has nothing visible to point at";
     return std::nullopt;
   }
-  return b->center();
+  // A finger reaches only the stage: aim at the middle of the part that lies on it.
+  const auto& st = rt_.stage();
+  double l = std::max(b->x, 0.0), top = std::max(b->y, 0.0);
+  double r = std::min(b->right(), st.stageWidth()), bottom = std::min(b->bottom(), st.stageHeight());
+  if (r <= l || bottom <= top) {
+    why = t.path.text + " lies off the stage (" + num(b->x) + "," + num(b->y) + " " + num(b->width) + "x" +
+          num(b->height) + ")";
+    return std::nullopt;
+  }
+  return rt::Point{(l + r) / 2, (top + bottom) / 2};
 }
 
 void Runner::advanceTo(double t) {
   // Frame by frame, so the run stops where the app quit.
   while (rt_.now() < t && !quitRequested()) {
     double next = std::min(t, rt_.nextFrameDue());
+    if (tapEveryMs_ > 0 && lastPoint_ && nextTapAt_ > rt_.now()) next = std::min(next, nextTapAt_);
     if (next <= rt_.now()) next = t;
     rt_.advanceTo(next);
     displayed();
+    repeatTapsDue();
   }
 }
 
@@ -505,6 +516,27 @@ void Runner::frames(int n) {
   for (int i = 0; i < n && !quitRequested(); ++i) {
     rt_.advanceFrames(1);
     displayed();
+    repeatTapsDue();
+  }
+}
+
+// The rhythm of `tapping` starts again from each pointer command.
+void Runner::remember(rt::Point p, bool held) {
+  lastPoint_ = p;
+  pointerHeld_ = held;
+  nextTapAt_ = rt_.now() + tapEveryMs_;
+}
+
+void Runner::repeatTapsDue() {
+  if (tapEveryMs_ <= 0 || !lastPoint_) return;
+  while (nextTapAt_ <= rt_.now() && !quitRequested() && redrawError_.empty()) {
+    nextTapAt_ += tapEveryMs_;
+    if (pointerHeld_) continue;
+    auto& stage = rt_.stage();
+    stage.pointerDown(lastPoint_->x, lastPoint_->y);
+    redrawRequested();
+    stage.pointerUp(lastPoint_->x, lastPoint_->y);
+    redrawRequested();
   }
 }
 
@@ -575,6 +607,7 @@ bool Runner::waitUntil(const Command& c, std::string& error) {
     }
     rt_.advanceFrames(1);
     displayed();
+    repeatTapsDue();
     if (!redrawError_.empty()) return false;
   }
   return true;
@@ -598,6 +631,7 @@ bool Runner::pointer(const Command& c, std::string& error) {
     stage.pointerUp(p->x, p->y);
     redrawRequested();
   }
+  remember(*p, c.kind == K::Press || (c.kind == K::Move && pointerHeld_));
   return true;
 }
 
@@ -618,6 +652,7 @@ bool Runner::drag(const Command& c, std::string& error) {
   }
   if (!quitRequested()) stage.pointerUp(to->x, to->y);
   redrawRequested();
+  remember(*to, false);
   return true;
 }
 
@@ -678,6 +713,10 @@ bool Runner::runStep(const Command& c, std::string& error) {
       return pointer(c, error);
     case K::Drag:
       return drag(c, error);
+    case K::Tapping:
+      tapEveryMs_ = c.number;
+      nextTapAt_ = rt_.now() + c.number;
+      return true;
     case K::Key:
       key(c.key);
       return true;

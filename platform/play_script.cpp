@@ -506,6 +506,18 @@ void parsePointer(const Words& w, Command& c, std::string& err) {
   parseTarget(w, 1, w.size(), c.a, err, "usage: " + cmd + " X Y, or " + cmd + " PATH");
 }
 
+void parseTapping(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Tapping;
+  const char* usage = "usage: tapping every MS, or tapping off";
+  if (w.size() == 2 && w[1] == "off") {
+    c.number = 0;
+  } else if (w.size() != 3 || w[1] != "every") {
+    err = usage;
+  } else if (parseMs(w[2], c.number, err) && c.number < 1) {
+    err = quoteWord(w[2]) + " is not a time of 1 ms or more";
+  }
+}
+
 void parseDrag(const Words& w, Command& c, std::string& err) {
   c.kind = K::Drag;
   size_t to = 0;
@@ -576,6 +588,7 @@ const std::pair<std::string_view, CommandParser> kCommands[] = {
     {"move", parsePointer},
     {"release", parsePointer},
     {"drag", parseDrag},
+    {"tapping", parseTapping},
     {"key", parseKey},
     {"background", parseLifecycle},
     {"foreground", parseLifecycle},

@@ -77,12 +77,12 @@ struct Target {
 struct Command {
   enum class Kind {
     Seed, Store, Wait, Frames, WaitUntil, Tap, Press, Move, Release, Drag,
-    Key, Background, Foreground, Shot, Expect, Log
+    Key, Background, Foreground, Shot, Expect, Log, Tapping
   };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string text;  // the line as written, trimmed
-  double number = 0;  // Wait: ms, Frames: count, WaitUntil: limit in ms
+  double number = 0;  // Wait: ms, Frames: count, WaitUntil: limit in ms, Tapping: ms (0: off)
   uint64_t seed = 0;
   std::string store, storeKey;  // Store
   std::variant<int64_t, std::string> storeValue;
@@ -174,6 +174,10 @@ class Runner {
   bool holdsLink(const Cond& c, std::string& found) const;
   void advanceTo(double t);
   void frames(int n);
+  // `tapping`: the taps due by now, at the last point a pointer command went to. None while
+  // the pointer is held down (the finger is busy) or before any pointer command.
+  void repeatTapsDue();
+  void remember(rt::Point p, bool held);
   // The window's drawing: after the clock moved (a new frame), after a pointer event that
   // asked for it, and for a shot (`compareNow`).
   void displayed();
@@ -195,6 +199,10 @@ class Runner {
   uint64_t drawnFrame_ = UINT64_MAX;
   uint64_t draws_ = 0;
   std::string redrawError_;  // the first difference found; it ends the run
+  double tapEveryMs_ = 0;    // `tapping`: 0 when off
+  double nextTapAt_ = 0;
+  std::optional<rt::Point> lastPoint_;
+  bool pointerHeld_ = false;
 };
 
 // What `log` prints: the object's properties, fields and children.

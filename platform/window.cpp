@@ -47,6 +47,21 @@ uint64_t inputState(const rt::DisplayObject& o, uint64_t h) {
   return h;
 }
 
+// Room a window manager's frame takes (title bar, edges), known only once it is shown.
+constexpr int kFrameAllowanceW = 16, kFrameAllowanceH = 40;
+
+// The largest size of the asked shape that fits the usable part of the screen the window
+// opens on, frame included; the asked size itself when it fits.
+void fitScreen(int& w, int& h) {
+  SDL_Rect usable;
+  if (w <= 0 || h <= 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  int roomW = usable.w - kFrameAllowanceW, roomH = usable.h - kFrameAllowanceH;
+  if (roomW <= 0 || roomH <= 0 || (w <= roomW && h <= roomH)) return;
+  double scale = std::min(static_cast<double>(roomW) / w, static_cast<double>(roomH) / h);
+  w = std::max(1, static_cast<int>(std::floor(w * scale)));
+  h = std::max(1, static_cast<int>(std::floor(h * scale)));
+}
+
 void trimHeap() {
 #if defined(__GLIBC__)
   malloc_trim(0);
@@ -99,7 +114,7 @@ class Window {
 
   bool open(int w, int h, bool fullscreen, PresentPath path, std::string& error) {
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    fitScreen(w, h);
     window_ = SDL_CreateWindow("Tamorelo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
       error = std::string("cannot open a window: ") + SDL_GetError();
@@ -122,6 +137,8 @@ class Window {
     }
     cursorHand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     cursorArrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    // Shown first, so that whether a window manager frames it is known.
+    if (fullscreen) enterFullscreen();
     return true;
   }
 
@@ -176,13 +193,57 @@ class Window {
   // Full screen at the desktop's own size (no mode change), or back to the window; the
   // stage is letterboxed into whichever it is, and the pointer mapped with it.
   void toggleFullscreen(rt::Runtime& rt, SdlEventRouter& router) {
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    bool full = ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (full)
+      leaveFullscreen();
+    else
+      enterFullscreen();
+    layout(rt, router);
+    draw(rt, true);
+  }
+
+  // Full screen is the window manager's to grant. Without one (a bare X server, a kiosk)
+  // asking for it changes nothing but SDL's idea of the size, and the picture is drawn cut
+  // off in the unchanged window: there the window itself takes the whole screen, unframed.
+  static bool framedByWindowManager(SDL_Window* w) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return true;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0) return true;
+    return top > 0 || left > 0 || bottom > 0 || right > 0;
+  }
+
+  void enterFullscreen() {
+    if (framedByWindowManager(window_)) {
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        rt::logWarn(std::string("cannot switch full screen: ") + SDL_GetError());
+      return;
+    }
+    SDL_Rect screen;
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (SDL_GetDisplayBounds(display, &screen) != 0) {
       rt::logWarn(std::string("cannot switch full screen: ") + SDL_GetError());
       return;
     }
-    layout(rt, router);
-    draw(rt, true);
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+    SDL_RaiseWindow(window_);
+    ownFullscreen_ = true;
+  }
+
+  void leaveFullscreen() {
+    if (!ownFullscreen_) {
+      if (SDL_SetWindowFullscreen(window_, 0) != 0)
+        rt::logWarn(std::string("cannot leave full screen: ") + SDL_GetError());
+      return;
+    }
+    ownFullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
 
   void layout(rt::Runtime& rt, SdlEventRouter& router) {
@@ -332,6 +393,8 @@ class Window {
   cairo_surface_t* surface_ = nullptr;
   std::unique_ptr<render::CairoRenderer> renderer2d_;
   PresentPath path_ = PresentPath::Surface;
+  bool ownFullscreen_ = false;  // filling the screen without a window manager
+  SDL_Rect windowed_{};         // where the window was before that
   Letterbox box_;
   int outW_ = 0, outH_ = 0;
   std::vector<SDL_Rect> changed_;  // in the stage picture

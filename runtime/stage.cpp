@@ -46,6 +46,9 @@ Stage::Stage(double width, double height) : w_(width), h_(height) { setStageRecu
 Stage::~Stage() = default;
 
 DisplayObject* Stage::hitTarget(double x, double y) const {
+  // Whatever is drawn beyond the stage's edge is not shown (the window's bars cover it), so
+  // it must not take a finger resting there either.
+  if (!(x >= 0 && y >= 0 && x < w_ && y < h_)) return nullptr;
   const auto& kids = children();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     Pick p = pick(**it, {x, y});

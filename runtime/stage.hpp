@@ -22,7 +22,7 @@ class Stage : public Container {
   void pointerUp(double x, double y);
   // The object pointer events at (x, y) go to: topmost visible object under the point on
   // its drawn shape, lifted to the nearest container that takes pointer input; nullptr
-  // when only the stage is there.
+  // when only the stage is there, and outside the stage's rectangle.
   DisplayObject* hitTarget(double x, double y) const;
   bool handCursorAt(double x, double y) const;
 

@@ -129,6 +129,12 @@ class HostApp {
     finishModule();
   }
 
+  // Waits out the chest's fade-in (it takes no tap before) and taps it.
+  void collectTreasure() {
+    h.advance(1000);
+    tap("Treasure_mc");
+  }
+
   std::optional<int64_t> storedOnDisk() const {
     return rt::Store::open(platform::posixFiles(), h.dataDir(), kStore)->getInt("TextPass");
   }

@@ -210,7 +210,7 @@ TEST(HostProgress, FinishingTheHighestLevelStoresItAndWalksOnToTheNextOne) {
   app.toMap();
   app.h.advance(1000);
   app.playAndFinish(3);
-  app.tap("Treasure_mc");
+  app.collectTreasure();
   EXPECT_EQ(app.storedOnDisk(), 4);  // written at once
   EXPECT_EQ(app.num("LockOpenNum"), 4);
   auto level4 = button(app, 4);
@@ -242,7 +242,7 @@ TEST(HostProgress, FinishingALowerLevelAgainWritesNothingAndAnimatesNothing) {
   app.toMap();
   app.h.advance(1000);
   app.playAndFinish(2);
-  app.tap("Treasure_mc");
+  app.collectTreasure();
   EXPECT_EQ(app.storedOnDisk(), 5);
   EXPECT_EQ(app.num("LockOpenNum"), 3);
   for (int k = 1; k <= 7; ++k) EXPECT_FALSE(button(app, k)->isPlaying()) << k;
@@ -280,7 +280,7 @@ TEST(HostProgress, ProgressAnotherCopyWroteMeanwhileIsNeverLowered) {
     ASSERT_TRUE(other->flush());
   }
   app.playAndFinish(1);
-  app.tap("Treasure_mc");
+  app.collectTreasure();
   EXPECT_EQ(app.num("LockOpenNum"), 2);
   EXPECT_EQ(app.storedOnDisk(), 5);
 }
@@ -305,7 +305,7 @@ TEST(HostProgress, AFailedProgressWriteIsLoggedOnceAndRetriedWhenTheNextModuleIs
   files->failing = true;
   app.playAndFinish(3);
   app.h.clearLog();
-  app.tap("Treasure_mc");
+  app.collectTreasure();
   int lines = 0;
   for (auto& l : app.h.logLines()) lines += l.find("written") != std::string::npos;
   EXPECT_EQ(lines, 1);
@@ -325,7 +325,7 @@ TEST(HostProgress, FinishingLevel7ShowsTheWinEnding) {
   HostApp app(stored(7));
   app.toMap();
   app.playAndFinish(7);
-  app.tap("Treasure_mc");
+  app.collectTreasure();
   EXPECT_EQ(app.num("LockOpenNum"), 8);
   EXPECT_EQ(app.storedOnDisk(), 8);
   EXPECT_TRUE(app.clip("WinEnding_mc")->visible());

@@ -129,7 +129,7 @@ TEST(HostModuleSlot, TheSameLevelTwiceLoadsTwoFreshCopies) {
   app.toMap();
   app.playAndFinish(2);
   std::weak_ptr<rt::Clip> first = app.module();
-  app.tap("Treasure_mc");
+  app.collectTreasure();
   app.h.advance(3000);  // the unlock walk to level 3
   ASSERT_EQ(app.num("NowLevel"), 3);
   app.tapLevel(2);

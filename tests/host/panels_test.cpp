@@ -19,7 +19,7 @@ TEST(HostTreasure, EachRunDrawsOnePermutationOfTheSevenTreasures) {
     seen.insert(order);
     // None later: a whole module round leaves it as it was.
     app.playAndFinish(1);
-    app.tap("Treasure_mc");
+    app.collectTreasure();
     EXPECT_EQ(app.control->treasureOrder(), order);
   }
   EXPECT_GT(seen.size(), 1u);
@@ -159,8 +159,9 @@ TEST(HostPanels, HomeOnTheOpenPagePanelHidesItOnlyOnceRolledBack) {
   EXPECT_TRUE(app.clip("MainUI_mc")->visible());
 }
 
-// Home tapped while the panel still slides open: it must not stay open on the map.
-TEST(HostPanels, HomeWhileThePanelSlidesOpenStillClearsItFromTheMap) {
+// A sliding panel carries its home button under a finger that keeps tapping: only the
+// home button of a panel standing open leaves, and the panel still goes from the map.
+TEST(HostPanels, OnlyTheHomeButtonOfAPanelStandingOpenLeaves) {
   HostApp app;
   app.toMap();
   app.playAndFinish(1);  // the treasure opens the page panel
@@ -168,20 +169,24 @@ TEST(HostPanels, HomeWhileThePanelSlidesOpenStillClearsItFromTheMap) {
   auto page = app.clip("PageUI_mc");
   ASSERT_EQ(page->currentFrame(), 11);
   app.tap("PageUI_mc.Panel_mc.Home_mc");
+  EXPECT_TRUE(app.control->slotInUse());
+  app.h.frames(1);
+  ASSERT_EQ(page->currentFrame(), 12);
+  app.tap("PageUI_mc.Panel_mc.Home_mc");
   EXPECT_FALSE(app.control->slotInUse());
   app.h.frames(30);
   EXPECT_EQ(page->currentFrame(), 1);
   EXPECT_FALSE(page->visible());
 }
 
-// Opening a module again while the last one's panel still rolls back keeps the new panel.
-TEST(HostPanels, ANewModuleKeepsItsPagePanelDuringTheLastRollBack) {
+// The new module's page panel stands closed, whatever the last one's roll-back left.
+TEST(HostPanels, ANewModuleKeepsItsPagePanelAfterTheLastRollBack) {
   HostApp app;
   app.toMap();
   app.tapLevel(1);
   ASSERT_TRUE(app.waitModule(1));
   app.leaveByHome();
-  app.h.frames(2);
+  app.h.frames(16);  // level taps are taken again half a second after the return
   app.tapLevel(1);
   ASSERT_TRUE(app.control->slotInUse());
   app.h.frames(20);
@@ -225,6 +230,77 @@ TEST(HostPanels, TheScrollButtonMovesModule1sBarUpAndDownAgain) {
   EXPECT_LT(bar->y(), y0 + 200);
   app.h.advance(600);
   EXPECT_NEAR(bar->y(), y0 + 200, 0.01);
+}
+
+
+// A child who keeps tapping as a game ends: the dimming round the chest takes the taps and
+// does nothing with them, and the chest itself takes none while it fades in.
+TEST(HostTreasure, OnlyTheChestCollectsItAndOnlyOnceItHasFadedIn) {
+  HostApp app(stored(3));
+  app.toMap();
+  app.playAndFinish(3);
+  ASSERT_TRUE(app.clip("Treasure_mc")->visible());
+  auto box = app.clip("Treasure_mc.Box_mc");
+  auto t = app.clip("Treasure_mc");
+  // While it fades in, even the chest itself does nothing.
+  app.h.advance(500);
+  app.h.tap(*box);
+  EXPECT_TRUE(app.control->slotInUse());
+  app.h.advance(600);
+  ASSERT_DOUBLE_EQ(t->alpha(), 1.0);
+  // The dimming: corners, the edges, the rays beside the chest.
+  const rt::Point dimmed[] = {{20, 20}, {1000, 740}, {40, 400}, {900, 300}, {512, 740}};
+  for (auto p : dimmed) {
+    app.h.tap(p.x, p.y);
+    EXPECT_TRUE(app.control->slotInUse()) << p.x << "," << p.y;
+  }
+  EXPECT_TRUE(t->visible());
+  // The open chest, and then the treasure above it, each collect it.
+  app.h.tap(*box);
+  EXPECT_FALSE(app.control->slotInUse());
+  EXPECT_EQ(app.storedOnDisk(), 4);
+}
+
+TEST(HostTreasure, TheTreasureAboveTheChestCollectsItTooAndTheMapWaitsAMoment) {
+  HostApp app(stored(5));  // a level played again: no unlock walk holds the taps back
+  app.toMap();
+  app.playAndFinish(3);
+  app.h.advance(1100);
+  auto item = app.obj("Treasure_mc.Item_mc");
+  ASSERT_NE(item, nullptr);
+  auto at = rt::test::Harness::centerOf(*item);
+  app.h.tap(at.x, at.y);
+  ASSERT_FALSE(app.control->slotInUse());
+  ASSERT_TRUE(app.control->levelTapsEnabled());
+  // The finger goes on tapping: the level under it does not open at once, a moment later
+  // it does.
+  app.h.advance(200);
+  app.tapLevel(3);
+  EXPECT_FALSE(app.control->slotInUse());
+  app.h.advance(400);
+  app.tapLevel(3);
+  EXPECT_TRUE(app.control->slotInUse());
+}
+
+// A finger tapping on and on where the open panel's buttons were: as the panel rolls shut
+// its home button slides under the finger, and that must not leave the level.
+TEST(HostPanels, TheHomeButtonOfAPanelRollingShutDoesNotLeave) {
+  HostApp app;
+  app.toMap();
+  app.tapLevel(1);
+  ASSERT_TRUE(app.waitModule());
+  app.tap("PageUI_mc.Panel_mc.Arrow_mc");
+  app.h.frames(11);
+  app.tap("PageUI_mc.Panel_mc.Arrow_mc");  // rolls back
+  for (int f = 0; f < 10; ++f) {
+    app.h.frames(1);
+    auto home = app.obj("PageUI_mc.Panel_mc.Home_mc");
+    auto at = rt::test::Harness::centerOf(*home);
+    if (at.x < 1024) app.h.tap(at.x, at.y);
+  }
+  EXPECT_TRUE(app.control->slotInUse());
+  app.h.frames(12);
+  EXPECT_EQ(app.clip("PageUI_mc")->currentFrame(), 1);
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ std::string show(const Command& c) {
     case K::Shot: s << "shot " << c.name; break;
     case K::Expect: s << "expect " << show(c.cond); break;
     case K::Log: s << "log " << show(c.path); break;
+    case K::Tapping: s << "tapping " << c.number; break;
   }
   return s.str();
 }
@@ -137,6 +138,8 @@ TEST(PlayParser, GoodLinesMeanWhatTheySay) {
       {"expect link \"https://example.org/a b\"", "expect link https://example.org/a b"},
       {"log PageUI_mc", "log host/PageUI_mc"},
       {"log module", "log module"},
+      {"tapping every 80", "tapping 80"},
+      {"tapping off", "tapping 0"},
       // Filters, with literal and read-at-the-moment values.
       {"tap Row_mc.b*[currentFrame=2]", "tap host/Row_mc/b*[currentFrame=2]"},
       {"tap b*[currentFrame=module.Main_mc.GameGroup_mc.Game_mc.r1.currentFrame]",
@@ -173,6 +176,10 @@ TEST(PlayParser, MalformedLinesGetExactMessages) {
       {"wait", "usage: wait MS, or wait until COND [within MS]"},
       {"wait soon", "'soon' is not a time in ms"},
       {"wait -5", "'-5' is not a time in ms"},
+      {"tapping", "usage: tapping every MS, or tapping off"},
+      {"tapping 80", "usage: tapping every MS, or tapping off"},
+      {"tapping every 0", "'0' is not a time of 1 ms or more"},
+      {"tapping every soon", "'soon' is not a time in ms"},
       {"wait 1 2", "usage: wait MS, or wait until COND [within MS]"},
       {"wait 1e12", "'1e12' ms is more than a day"},
       {"wait until quit within 99999999999", "'99999999999' ms is more than a day"},

@@ -208,6 +208,31 @@ TEST_F(PlayRunner, DragPressesMovesEightFramesApartAndReleases) {
   EXPECT_EQ(run("expect Drag_mc.x == 600"), "");
 }
 
+// A child tapping again and again: during every wait a tap lands every N ms where the last
+// pointer command went, from that command on; none while the pointer is held down.
+TEST_F(PlayRunner, TappingRepeatsTheLastPointDuringWaits) {
+  EXPECT_EQ(run("tapping every 80"), "");
+  EXPECT_EQ(run("wait 400"), "");
+  EXPECT_EQ(run("expect host.taps == 0"), "");  // no pointer command yet
+  EXPECT_EQ(run("tap Button_mc"), "");
+  EXPECT_EQ(run("wait 400"), "");  // at +80, +160, ... +400
+  EXPECT_EQ(run("expect host.taps == 6"), "");
+  EXPECT_EQ(run("frames 6"), "");  // 200 ms: at +480 and +560
+  EXPECT_EQ(run("expect host.taps == 8"), "");
+  EXPECT_EQ(run("wait until host.taps == 10 within 1000"), "");
+  EXPECT_EQ(run("press Button_mc"), "");  // held: the finger is busy
+  EXPECT_EQ(run("wait 400"), "");
+  EXPECT_EQ(run("release Button_mc"), "");
+  EXPECT_EQ(run("expect host.taps == 11"), "");
+  EXPECT_EQ(run("tap 10 10"), "");  // off the button: the taps follow the finger
+  EXPECT_EQ(run("wait 400"), "");
+  EXPECT_EQ(run("expect host.taps == 11"), "");
+  EXPECT_EQ(run("tap Button_mc"), "");
+  EXPECT_EQ(run("tapping off"), "");
+  EXPECT_EQ(run("wait 400"), "");
+  EXPECT_EQ(run("expect host.taps == 12"), "");
+}
+
 TEST_F(PlayRunner, WaitsStepTheVirtualClock) {
   EXPECT_EQ(run("wait 1000"), "");
   EXPECT_DOUBLE_EQ(h_->now(), 1000);

@@ -170,6 +170,33 @@ TEST_F(WindowInput, MouseClicksLandInStageCoordinatesThroughTheLetterbox) {
   EXPECT_EQ(field("taps"), 1);
 }
 
+// Whatever the artwork draws past the stage's edge lies under the bars: a finger resting
+// there reaches nothing, however the object under it would take the tap.
+TEST_F(WindowInput, ATapInTheBarsReachesNothingDrawnPastTheStage) {
+  auto beyond = std::make_shared<rt::Clip>();
+  beyond->graphics().beginFill(0xff0000);
+  beyond->graphics().drawRect(-2000, -2000, 4000, 4000);  // under the stage and the bars
+  int taps = 0;
+  beyond->on(rt::Ev::Tap, "count", [&](rt::Event&) { ++taps; });
+  beyond->setButtonMode(true);
+  root_->addChild(beyond);
+  // Window units: the stage spans 25..425 of the 450-wide window, 0..300 high.
+  struct Case {
+    int x, y;
+    bool reaches;
+  };
+  const Case cases[] = {{440, 150, false}, {5, 20, false}, {424, 299, true}, {26, 1, true}};
+  for (const Case& c : cases) {
+    int before = taps;
+    mouse(SDL_MOUSEBUTTONDOWN, c.x, c.y);
+    mouse(SDL_MOUSEBUTTONUP, c.x, c.y);
+    EXPECT_EQ(taps - before, c.reaches ? 1 : 0) << c.x << "," << c.y;
+    auto p = router_->pointer();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(h_->stage().handCursorAt(p->x, p->y), c.reaches) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(WindowInput, MovesReachTheStageAndAskForTheCursor) {
   auto r = mouse(SDL_MOUSEMOTION, 100, 100);
   EXPECT_TRUE(r.cursor);

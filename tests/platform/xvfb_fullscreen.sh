@@ -4,12 +4,17 @@
 # clicks still land where they point; F11 again gives the window back. Each launch without
 # --seed logs a seed of its own; with --seed it logs that one.
 #
-# usage: xvfb_fullscreen.sh BINARY ROOT_PACKAGE WORK_DIR
+# With "nowm" there is no window manager to grant full screen (a bare X server, a kiosk):
+# the app fills the screen itself, and gives the window back the same.
+# Either way, a window opened without --window fits the screen, in the stage's shape.
+#
+# usage: xvfb_fullscreen.sh BINARY ROOT_PACKAGE WORK_DIR [nowm]
 set -euo pipefail
 
 bin=$1
 root=$2
 work=$3
+wm=${4:-openbox}
 
 for tool in Xvfb xdotool import identify openbox xprop; do
   command -v "$tool" >/dev/null || { echo "xvfb_fullscreen: $tool is missing (deps/test-packages.txt)"; exit 1; }
@@ -54,14 +59,16 @@ export SDL_AUDIODRIVER=dummy
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 export XDG_DATA_HOME="$work/xdg"
 # Full screen is the window manager's to grant, as on any desktop.
-echo '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$work/openbox.xml"
-openbox --sm-disable --config-file "$work/openbox.xml" >"$work/wm.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm_pid" 2>/dev/null || fail "the window manager did not start"
-  sleep 0.1
-done
+if [ "$wm" != nowm ]; then
+  echo '<openbox_config xmlns="http://openbox.org/3.4/rc"/>' >"$work/openbox.xml"
+  openbox --sm-disable --config-file "$work/openbox.xml" >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || fail "the window manager did not start"
+    sleep 0.1
+  done
+fi
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_window.supp"
 
 win=""
@@ -151,6 +158,20 @@ wait_for_pixels window_again "81 156 $orange" "10 300 $black" "890 300 $black"
 seed1=$(logged_seed "$work/app-windowed.log") || fail "the windowed run logged no seed"
 stop_app
 
+# Without --window: the design size (1024x768, with a title bar) does not fit a 720-high
+# screen; the window takes the stage's shape at a size that does, title bar and all.
+launch default
+for _ in $(seq 50); do
+  geo=$(size)
+  [ -n "$geo" ] && [ "${geo%x*}" -gt 100 ] && break
+  sleep 0.1
+done
+w=${geo%x*}
+h=${geo#*x}
+[ "$h" -le 680 ] || fail "the first window is $geo, too high for a 1280x720 screen with a title bar"
+[ $((w * 3 - h * 4)) -le 4 ] && [ $((h * 4 - w * 3)) -le 4 ] || fail "the first window is $geo, not the stage's shape"
+stop_app
+
 # --fullscreen starts that way.
 launch fullscreen --fullscreen
 wait_for_size 1280x720
@@ -164,4 +185,4 @@ seed3=$(logged_seed "$work/app-seeded.log") || fail "the seeded run logged no se
 stop_app
 [ "$seed3" = 42 ] || fail "--seed 42 ran with seed $seed3"
 
-echo "xvfb_fullscreen: ok (F11 and --fullscreen letterboxed at 1280x720, clicks mapped; seeds $seed1, $seed2, 42)"
+echo "xvfb_fullscreen ($wm): ok (F11 and --fullscreen letterboxed at 1280x720, clicks mapped; first window $geo; seeds $seed1, $seed2, 42)"

@@ -16,8 +16,13 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import artkit  # noqa: E402
 from artkit import (W, H, artwork, circle, clip, dpath, ellipse, generate, inst, line,  # noqa: E402
                     parts, poly, rect, rrect, shape, star_points, text)
+
+# The host's words, read and heard: host/host.content.toml (its sounds are in host/sounds/,
+# spoken by tools/assets/gen_audio.py).
+CONTENT = artkit.content(os.path.join(artkit.REPO_ROOT, "host", "host.content.toml"))
 
 # Level buttons along the path, level 1 to 7.
 LEVELS = [(110, 655), (330, 612), (612, 658), (880, 470), (660, 402), (430, 420), (222, 262)]
@@ -546,7 +551,7 @@ def chest_symbol():
     sparkles = inst("Sparkles", frames=[8, n], x=0, y=-40)
     # A short fanfare as it opens: a timeline sound, so it goes with the opening itself.
     return clip(n, [[glow], [inside], [body], [lock], [lid_closed, lid_open], [sparkles]], mouseChildren=False,
-                sounds=[{"sound": CHEST_SOUND, "frames": [2, n]}])
+                buttonMode=True, sounds=[{"sound": CHEST_SOUND, "frames": [2, n]}])
 
 
 def invite_symbols():
@@ -561,11 +566,14 @@ def invite_symbols():
                             {"frame": 36, "alpha": 1, "scaleX": 1.1, "scaleY": 1.1, "rotation": 45},
                             {"frame": 42, "alpha": 0, "scaleX": 0.2, "scaleY": 0.2, "rotation": 90},
                             {"frame": n, "alpha": 0, "scaleX": 0.2, "scaleY": 0.2, "rotation": 90}])
+        # A round target behind the drawing, so a tap between its parts counts as well.
+        target = shape([circle(0, 0, 100, fill="#FFFFFF", fill_alpha=0)], frames=[1, n])
         syms["TreasureItem%d" % (k + 1)] = clip(n, [
+            [target],
             [shape(paths, frames=[1, n], keys=[{"frame": 1, "scaleX": 1, "scaleY": 1},
                                                 {"frame": n // 2, "scaleX": 1.07, "scaleY": 1.07},
                                                 {"frame": n, "scaleX": 1, "scaleY": 1}])],
-            [glint]])
+            [glint]], buttonMode=True, mouseChildren=False)
     finger = [rrect(-9, -40, 18, 46, 9, fill="#FFE0B2", stroke="#B85E12", width=3),
               rrect(-22, 0, 44, 40, 14, fill="#FFE0B2", stroke="#B85E12", width=3),
               line([(-8, 14), (8, 14)], stroke="#B85E12", width=2)]
@@ -594,15 +602,24 @@ def treasure_symbols():
                          fill="#FFE082", fill_alpha=0.3))
     syms["TreasureRays"] = clip(180, [[shape(rays, frames=[1, 180], keys=[
         {"frame": 1, "rotation": 0}, {"frame": 180, "rotation": 22.5 * 179 / 180}])]])
+    # Everything between the lessons' captions at the top (down to stage y 150) and the buttons a
+    # game's end page keeps at the bottom (from stage y 612), dimmed under the chest: the
+    # words at the top, the treasure over the chest below them, the hand beside the chest.
+    # The treasure covers the middle (0, 0), where a tap aimed at the whole clip lands.
+    # Only the chest and the treasure collect it; the dimming takes taps and keeps them.
     layers = [
         [shape([rect(-W / 2, -H / 2, W, H, fill="#1B1035", fill_alpha=0.62)], frames=[1, 7])],
-        [inst("TreasureRays", x=0, y=-40, frames=[1, 7])],
-        [inst("TreasureItem%d" % (k + 1), frames=k + 1, x=0, y=-105, scale=1.25) for k in range(len(treasures()))],
-        [inst("Chest", name="Box_mc", x=0, y=110, frames=[1, 7])],
-        [label("Tap the treasure!", 0, 250, 600, 34, frames=[1, 7])],
-        [inst("TapHint", x=215, y=292, rotation=-20, frames=[1, 7])],
+        [inst("TreasureRays", x=0, y=-20, frames=[1, 7])],
+        [inst("TreasureItem%d" % (k + 1), name="Item_mc", frames=k + 1, x=0, y=-62, scale=1.05)
+         for k in range(len(treasures()))],
+        [inst("Chest", name="Box_mc", x=0, y=120, frames=[1, 7])],
+        # On a plate of its own: it stands over whatever the finished level shows there.
+        [shape([rrect(-190, -225, 380, 56, 28, fill="#1B1035", fill_alpha=0.85, stroke="#FFE082", width=3)],
+               frames=[1, 7]),
+         label(CONTENT["treasure"]["says"], 0, -197, 600, 34, frames=[1, 7])],
+        [inst("TapHint", x=190, y=150, rotation=-20, frames=[1, 7])],
     ]
-    syms["Treasure"] = clip(7, layers, buttonMode=True)
+    syms["Treasure"] = clip(7, layers)
     return syms
 
 
@@ -633,7 +650,7 @@ def notice_symbols():
     card = shape([rrect(-280, -200, 560, 400, 34, fill="#FFF8E7", stroke="#F4A261", width=8),
                  rrect(-262, -182, 524, 364, 26, stroke="#FFD8A8", width=3)],
                  frames=[1, n], keys=pop_keys(cx, cy, 0, 0))
-    msg = label("Finish the levels before this one!", 0, 0, 460, 32, color="#6B3E26", lines=2,
+    msg = label(CONTENT["notice"]["says"], 0, 0, 460, 32, color="#6B3E26", lines=2,
                frames=[1, n])
     msg["keys"] = [{"frame": k["frame"], "x": k["x"], "y": k["y"], "scaleX": k["scaleX"],
                     "scaleY": k["scaleY"]} for k in pop_keys(cx, cy, msg["x"], msg["y"] + 10)]
@@ -788,7 +805,8 @@ def host_art():
         [inst("StageMask", name="Mask_mc", **off)],
     ]
     syms["AppIndex"] = clip(1, main_layers)
-    return artwork("AppIndex", syms, {CHEST_SOUND: "sounds/%s.ogg" % CHEST_SOUND})
+    sounds = [CHEST_SOUND] + [s["sound"] for s in artkit.sounds(CONTENT)]
+    return artwork("AppIndex", syms, {name: "sounds/%s.ogg" % name for name in sounds})
 
 
 # --- the opening ---------------------------------------------------------------------------
