@@ -119,6 +119,7 @@ class R826007GameFrame : public shell::GameFrame {
   void starCloseFun(rt::Event&) {}
   void starCompleteFun(rt::Event& e);
   void mouseDownFun();
+  void placeMeter(const rt::DisplayObject& monkey);
   void mouseUpFun();
   void monkeyOpenFun();
   void monkeyCompleteFun();

@@ -332,6 +332,33 @@ TEST_P(CatchGame, ACatchEndsTheGameAfterTheCatchAnimation) {
   EXPECT_EQ(ctl()->lev_index, 0u);
 }
 
+TEST_P(CatchGame, TheLaughingMonkeySitsOnTheBoyItCaught) {
+  const size_t monkeys = game()->vec_monkey.size();
+  for (size_t i = 0; i < monkeys; ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      tap("replayBtn");
+      ASSERT_TRUE(game());
+    }
+    arrive();
+    auto item = monkey(i).item();
+    dropOnBoy(monkey(i));
+    h.frames(1);
+    ASSERT_TRUE(caught());
+    // Through the whole dance the monkey's drawing reaches down into the boy's hit
+    // rectangle, where its feet caught him.
+    auto hit = ctl()->mc_hit.lock();
+    ASSERT_TRUE(hit);
+    for (int f = item->currentFrame(); f < item->totalFrames(); ++f) {
+      const rt::Rect m = item->getBounds(nullptr), b = hit->getBounds(nullptr);
+      ASSERT_GT(m.bottom(), b.top()) << "frame " << f;
+      h.frames(1);
+    }
+    h.advance(shell::GameFrame::kHandOffMs + 100);
+    ASSERT_EQ(ctl()->currentFrame(), MV_4::kEndFrame);
+  }
+}
+
 TEST_P(CatchGame, TwoMonkeysOnTheBoyAtOnceCatchHimOnce) {
   arrive();
   int catches = 0;

@@ -126,6 +126,26 @@ TEST_P(StarGame, TheMeterRunsUpAndDownStayingATickAtEachEnd) {
   EXPECT_EQ(m->currentFrame(), n) << "the meter stops when hidden";
 }
 
+TEST_P(StarGame, TheMeterStaysOnTheStageWhereverTheMonkeyStands) {
+  start();
+  const auto& k = ctl()->starConstants();
+  auto power = game()->getChildByName("power");
+  ASSERT_TRUE(power);
+  const double width = h.stage().stageWidth();
+  for (double x : {k.MAX_X.x, 0.0, k.MAX_X.y - 60, k.MAX_X.y}) {
+    SCOPED_TRACE(x);
+    monkey()->setX(x);
+    shadow()->setX(x);
+    h.press(*monkey());
+    const rt::Rect r = power->getBounds(nullptr);
+    EXPECT_GE(r.left(), 0);
+    EXPECT_LE(r.right(), width);
+    h.release(*monkey());
+    for (int i = 0; i < 120 && gameField("lock"); ++i) h.frames(1);
+    ASSERT_FALSE(gameField("lock")) << "the jump did not end";
+  }
+}
+
 TEST_P(StarGame, AQuickReleaseJumpsWithTheSecondFrameAndAFullOneDivesDeep) {
   start();
   h.advance(2000);  // the monkey has reached the finger
