@@ -109,7 +109,7 @@ class MV_4 : public rt::Clip {
   static void reMoveColorEnabled(rt::DisplayObject* obj);
   static void reMoveLightEnabled(rt::DisplayObject* obj);
   static void reMoveMatrixEnabled(rt::DisplayObject* obj);
-  static void reMoveFiltersEnaled(rt::DisplayObject* obj);
+  static void reMoveFiltersEnabled(rt::DisplayObject* obj);
   // Plays the clip on top of the controller (from `startFrame` unless 0) and calls
   // `_pmc_fun` at its last frame.
   void playClip(const rt::ClipPtr& clip, std::function<void()> fun = {}, int startFrame = 0);

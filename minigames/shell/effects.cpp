@@ -138,7 +138,7 @@ void MV_4::reMoveMatrixEnabled(rt::DisplayObject* obj) {
   setPointerInput(obj, true);
   reMoveMatrix(obj);
 }
-void MV_4::reMoveFiltersEnaled(rt::DisplayObject* obj) {
+void MV_4::reMoveFiltersEnabled(rt::DisplayObject* obj) {
   setPointerInput(obj, true);
   reMoveFilters(obj);
 }

@@ -35,7 +35,16 @@ class CatchGame : public Shell {
   std::shared_ptr<R826006GameFrame> game() const { return page<R826006GameFrame>(); }
   rt::ClipPtr gameClip() const { return clip("mc_game"); }
   rt::ClipPtr boy() const { return gameClip()->child<rt::Clip>("mc_boy_"); }
-  R826006Monkey& monkey(size_t i) const { return *game()->vec_monkey.at(i); }
+  // Shared with the page, so a test that reads a monkey after an early hand-off (a failed
+  // expectation) reports that failure instead of reading freed memory.
+  std::shared_ptr<R826006Monkey> monkey(size_t i) const {
+    auto g = game();
+    if (!g || i >= g->vec_monkey.size()) {
+      ADD_FAILURE() << "no monkey " << i << " on the game page";
+      return std::make_shared<R826006Monkey>();
+    }
+    return g->vec_monkey[i];
+  }
   std::string score() const { return gameClip()->child<rt::TextField>("scoreDisplay")->text(); }
   double stageY() const { return gameClip()->y() + 200; }
   // The pointer on the stage at game clip x.
@@ -57,12 +66,12 @@ class CatchGame : public Shell {
     releaseAt(-500);
   }
   // A monkey dropping at once from just above the boy's hit rectangle.
-  void dropOnBoy(R826006Monkey& m, double dx = 0) {
+  void dropOnBoy(const std::shared_ptr<R826006Monkey>& m, double dx = 0) {
     auto hit = ctl()->mc_hit.lock();
     ASSERT_TRUE(hit);
-    m.content()->setX(boy()->x() + dx);
-    m.content()->setY(boy()->y() + hit->y() + 1);
-    m.initDown();
+    m->content()->setX(boy()->x() + dx);
+    m->content()->setY(boy()->y() + hit->y() + 1);
+    m->initDown();
   }
   bool caught() const { return boy()->currentLabel() == "lose" || boy()->currentLabel() == "end"; }
 };
@@ -183,16 +192,16 @@ TEST_P(CatchGame, EveryMonkeyDropsOnceBeforeAnyDropsAgain) {
       << "the bag is drawn at random";
   // Picked again (the bag refilled) just before its own drop was due: it still warns 3000 ms.
   game()->clear();
-  auto& m = monkey(2);
-  m.over = false;
-  m.playDown();
+  auto m = monkey(2);
+  m->over = false;
+  m->playDown();
   h.advance(R826006Monkey::kReadyMs - 100);
-  m.playDown();
+  m->playDown();
   h.advance(200);
-  EXPECT_EQ(m.item()->currentLabel(), "ready");
+  EXPECT_EQ(m->item()->currentLabel(), "ready");
   h.advance(R826006Monkey::kReadyMs - 200);
-  EXPECT_EQ(m.item()->currentFrame(), 1) << "and then drops";
-  EXPECT_GT(m.speed, 0);
+  EXPECT_EQ(m->item()->currentFrame(), 1) << "and then drops";
+  EXPECT_GT(m->speed, 0);
 }
 
 TEST_P(CatchGame, ALevelSetsTheDropSpeedAndTheTailSoftness) {
@@ -201,45 +210,45 @@ TEST_P(CatchGame, ALevelSetsTheDropSpeedAndTheTailSoftness) {
     double speed, power;
   };
   const Case cases[] = {{0, 13, 500}, {1, 23, 300}, {2, 33, 200}, {3, 43, 50}, {4, 53, 50}, {9, 53, 50}};
-  auto& m = monkey(0);
+  auto m = monkey(0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     ctl()->lev_index = c.level;
-    m.initDown();
-    EXPECT_EQ(m.speed, c.speed);
-    EXPECT_EQ(m.power, c.power);
-    EXPECT_EQ(m.item()->currentFrame(), 1);
+    m->initDown();
+    EXPECT_EQ(m->speed, c.speed);
+    EXPECT_EQ(m->power, c.power);
+    EXPECT_EQ(m->item()->currentFrame(), 1);
   }
 }
 
 TEST_P(CatchGame, ADropStretchesTheTailAndBouncesBackToRest) {
-  auto& m = monkey(1);
-  auto tail = m.tail();
+  auto m = monkey(1);
+  auto tail = m->tail();
   ASSERT_TRUE(tail);
-  const double top = m.init_y + m.tail_y;  // the tail's upper end in the game clip
-  m.initDown();
-  double lowest = m.init_y;
+  const double top = m->init_y + m->tail_y;  // the tail's upper end in the game clip
+  m->initDown();
+  double lowest = m->init_y;
   for (int f = 0; f < 200; ++f) {
     h.frames(1);
-    const double y = m.content()->y();
+    const double y = m->content()->y();
     lowest = std::max(lowest, y);
-    if (y > m.init_y) {
-      EXPECT_NEAR(tail->height(), m.init_h + (y - m.init_y), 1e-6);
-      EXPECT_NEAR(m.content()->y() + tail->y(), top, 1e-6) << "frame " << f;
+    if (y > m->init_y) {
+      EXPECT_NEAR(tail->height(), m->init_h + (y - m->init_y), 1e-6);
+      EXPECT_NEAR(m->content()->y() + tail->y(), top, 1e-6) << "frame " << f;
     }
   }
-  EXPECT_GT(lowest, m.init_y + 60);
-  EXPECT_NEAR(m.content()->y(), m.init_y, 2) << "settles at its rest height";
-  EXPECT_TRUE(m.dropping()) << "the motion stays attached";
+  EXPECT_GT(lowest, m->init_y + 60);
+  EXPECT_NEAR(m->content()->y(), m->init_y, 2) << "settles at its rest height";
+  EXPECT_TRUE(m->dropping()) << "the motion stays attached";
 
   // Picked again while bouncing: the new speed, one motion.
   ctl()->lev_index = 3;
-  m.initDown();
+  m->initDown();
   h.frames(4);
-  m.initDown();
-  const double y0 = m.content()->y();
+  m->initDown();
+  const double y0 = m->content()->y();
   h.frames(1);
-  EXPECT_DOUBLE_EQ(m.content()->y() - y0, 43);
+  EXPECT_DOUBLE_EQ(m->content()->y() - y0, 43);
 }
 
 TEST_P(CatchGame, TheHitTestIsStrictlyInsideTheBoysRectangle) {
@@ -261,14 +270,14 @@ TEST_P(CatchGame, TheHitTestIsStrictlyInsideTheBoysRectangle) {
       {left + w / 2, top, false},          {left + w / 2, top + hgt, false},
       {left - 1, top + 1, false},          {left + w / 2, top + hgt + 5, false},
   };
-  auto& m = monkey(0);
+  auto m = monkey(0);
   for (const auto& c : cases) {
-    m.content()->setPosition(c.x, c.y);
-    EXPECT_EQ(m.checkHit(), c.hits) << c.x << "," << c.y;
+    m->content()->setPosition(c.x, c.y);
+    EXPECT_EQ(m->checkHit(), c.hits) << c.x << "," << c.y;
   }
-  m.content()->setPosition(left + w / 2, top + hgt / 2);
+  m->content()->setPosition(left + w / 2, top + hgt / 2);
   ctl()->mc_hit.reset();
-  EXPECT_FALSE(m.checkHit()) << "no hit rectangle, no catch";
+  EXPECT_FALSE(m->checkHit()) << "no hit rectangle, no catch";
 }
 
 // The four monkeys each catch the boy: the catch, its animation and the hand-off.
@@ -283,43 +292,43 @@ TEST_P(CatchGame, ACatchEndsTheGameAfterTheCatchAnimation) {
     arrive();
     cross();
     arrive();
-    auto& catcher = monkey(i);
+    auto catcher = monkey(i);
     // Another monkey waiting with its "ready" face, one more dropping elsewhere.
-    auto& waiting = monkey((i + 1) % 4);
-    auto& falling = monkey((i + 2) % 4);
-    waiting.playDown();
-    falling.initDown();
+    auto waiting = monkey((i + 1) % 4);
+    auto falling = monkey((i + 2) % 4);
+    waiting->playDown();
+    falling->initDown();
     dropOnBoy(catcher);
     h.frames(1);
     ASSERT_TRUE(caught());
     EXPECT_EQ(boy()->currentLabel(), "lose");
     EXPECT_TRUE(playing("s_out"));
     EXPECT_TRUE(game()->lock());
-    EXPECT_EQ(catcher.item()->currentLabel(), "get");
-    EXPECT_FALSE(catcher.dropping());
-    EXPECT_EQ(catcher.item()->totalFrames(), lastFrames[i]);
+    EXPECT_EQ(catcher->item()->currentLabel(), "get");
+    EXPECT_FALSE(catcher->dropping());
+    EXPECT_EQ(catcher->item()->totalFrames(), lastFrames[i]);
     for (auto& m : game()->vec_monkey) EXPECT_TRUE(m->over);
-    EXPECT_NE(waiting.item()->currentLabel(), "ready");
+    EXPECT_NE(waiting->item()->currentLabel(), "ready");
     EXPECT_FALSE(h.stage().has(rt::Ev::PointerDown, "R826006.stageDownFun"));
     // The drops have stopped: nobody shows "ready" again, the waiting one never drops.
-    const double wy = waiting.content()->y();
+    const double wy = waiting->content()->y();
     h.frames(lastFrames[i] - 6);
     EXPECT_EQ(boy()->currentLabel(), "lose");
     h.frames(2);
-    EXPECT_EQ(catcher.item()->currentFrame(), lastFrames[i]);
-    EXPECT_FALSE(catcher.item()->isPlaying());
+    EXPECT_EQ(catcher->item()->currentFrame(), lastFrames[i]);
+    EXPECT_FALSE(catcher->item()->isPlaying());
     EXPECT_EQ(boy()->currentLabel(), "end");
     EXPECT_TRUE(playing("s_bad"));
-    const double cx = catcher.content()->x();
+    const double cx = catcher->content()->x();
     for (auto& m : game()->vec_monkey) {
-      if (m.get() == &catcher) continue;
+      if (m == catcher) continue;
       EXPECT_EQ(m->item()->currentLabel(), m->content()->x() > cx ? "left" : "right");
     }
     EXPECT_TRUE(game()->handOffPending());
     h.advance(1400);
     EXPECT_EQ(ctl()->currentFrame(), MV_4::kGameFrame);
-    EXPECT_EQ(waiting.content()->y(), wy);
-    EXPECT_LT(std::abs(falling.speed), 0.5) << "its motion has died away";
+    EXPECT_EQ(waiting->content()->y(), wy);
+    EXPECT_LT(std::abs(falling->speed), 0.5) << "its motion has died away";
     h.advance(100);
     ASSERT_EQ(ctl()->currentFrame(), MV_4::kEndFrame);
     EXPECT_EQ(ctl()->findAs<rt::TextField>("mc_end.txt_info")->text(), "1");
@@ -341,7 +350,7 @@ TEST_P(CatchGame, TheLaughingMonkeySitsOnTheBoyItCaught) {
       ASSERT_TRUE(game());
     }
     arrive();
-    auto item = monkey(i).item();
+    auto item = monkey(i)->item();
     dropOnBoy(monkey(i));
     h.frames(1);
     ASSERT_TRUE(caught());
@@ -377,7 +386,7 @@ TEST_P(CatchGame, CaughtWhileWalkingInAfterACrossingKeepsThatCrossing) {
   // walk off and in again until he is back on the scene's right
   for (int i = 0; i < 30 && !(boy()->x() < 560 && boy()->x() > 500); ++i) h.frames(1);
   ASSERT_TRUE(game()->mc_boy->moving);
-  auto& m = monkey(3);
+  auto m = monkey(3);
   dropOnBoy(m, -12);  // the boy steps first, then the monkey
   h.frames(1);
   ASSERT_TRUE(caught());
@@ -433,7 +442,7 @@ TEST_P(CatchGame, GameCloseStopsEverythingInAnyState) {
     SCOPED_TRACE(c.when);
     open();
     startGame();
-    monkey(0).playDown();
+    monkey(0)->playDown();
     c.reach(*this);
     auto g = game();
     module()->TimeOff();
@@ -453,9 +462,9 @@ TEST_P(CatchGame, GameCloseStopsEverythingInAnyState) {
 TEST_P(CatchGame, AGameClipWithoutMonkeysOrWithAMonkeyGoneStillRuns) {
   arrive();
   // One monkey's clip leaves the stage in the middle of the game: its drops do nothing.
-  auto gone = monkey(1).content();
+  auto gone = monkey(1)->content();
   gone->removeFromParent();
-  monkey(1).playDown();
+  monkey(1)->playDown();
   h.advance(4 * R826006GameFrame::kDropMs);
   dropOnBoy(monkey(1));
   h.frames(5);
@@ -521,12 +530,12 @@ TEST_P(CatchGame, TheArtworkHoldsTheGamesNames) {
     EXPECT_EQ(b->getChildByName("mc_hit"), hit) << "one hit rectangle on every frame";
   }
   for (size_t i = 0; i < 4; ++i) {
-    auto item = monkey(i).item();
+    auto item = monkey(i)->item();
     ASSERT_TRUE(item);
     for (const char* label : {"ready", "left", "right", "get"}) EXPECT_GT(item->frameOfLabel(label), 1) << label;
-    ASSERT_TRUE(monkey(i).tail());
-    EXPECT_GT(monkey(i).init_h, 100);
-    EXPECT_LT(monkey(i).init_y, ctl()->LINE) << "the monkeys rest above the line";
+    ASSERT_TRUE(monkey(i)->tail());
+    EXPECT_GT(monkey(i)->init_h, 100);
+    EXPECT_LT(monkey(i)->init_y, ctl()->LINE) << "the monkeys rest above the line";
   }
 }
 

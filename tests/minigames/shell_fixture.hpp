@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct ModuleCase {
   shell::ShellConfig row;
   std::string name() const { return row.code; }
 };
+
+// Test names and failure messages name the module, not the bytes of its row.
+inline void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name(); }
 
 inline std::vector<ModuleCase> bothModules() {
   return {{"assets/PW31K7R5T826006.so", shell::catchModule()},
