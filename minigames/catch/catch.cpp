@@ -1,10 +1,7 @@
 // Module 6: the mini-game shell around the catch game.
-#include <string>
-
 #include "minigames/catch_game/catch_game.hpp"
 #include "minigames/shell/modules.hpp"
 #include "minigames/shell/shell_module.hpp"
-#include "runtime/library.hpp"
 #include "runtime/package_abi.hpp"
 
 namespace {
@@ -18,13 +15,6 @@ const shell::ShellConfig& config() {
   return c;
 }
 
-// The monkeys' faces and catch animations, one symbol per monkey of the row.
-constexpr int kMonkeyItems = 4;
-
 }  // namespace
 
-TAMORELO_PACKAGE_CLASSES(reg) {
-  shell::registerShell(reg, config());
-  for (int i = 0; i < kMonkeyItems; ++i)
-    reg.bind<catchgame::MonkeyItem>("R826006_MonkeyItem" + std::to_string(i));
-}
+TAMORELO_PACKAGE_CLASSES(reg) { shell::registerShell(reg, config()); }

@@ -17,14 +17,6 @@
 
 namespace catchgame {
 
-// A monkey's face and catch animation ("mc_item"): frame 1 the idle face, "ready", "left"
-// and "right" still faces, "get" the catch animation, which stops on its last frame and
-// signals Complete.
-class MonkeyItem : public rt::Clip {
- public:
-  MonkeyItem();
-};
-
 // The boy: walks in from the right to x 440, walks off to the left after a crossing and
 // comes in again; signals Complete when he has arrived at 440. Publishes his hit rectangle
 // "mc_hit" on the controller.
@@ -49,7 +41,8 @@ class R826006Boy : public shell::Actor {
 
 // A monkey hanging on its tail: shows its "ready" face, 3000 ms later drops, bounces on its
 // tail and settles. Signals Complete when it catches the boy and Change when its catch
-// animation has ended.
+// animation has ended. Its faces clip "mc_item": frame 1 the idle face, "ready", "left" and
+// "right" still faces, "get" the catch animation, which stops on the clip's last frame.
 class R826006Monkey : public shell::Actor {
  public:
   static constexpr double kReadyMs = 3000;

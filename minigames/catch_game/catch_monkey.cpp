@@ -12,20 +12,6 @@ constexpr const char* kTimerSlot = "monkeytimerFun";
 constexpr const char* kItemSlot = "itemCompleteFun";
 }  // namespace
 
-// ------------------------------------------------------------------------- item clip
-
-MonkeyItem::MonkeyItem() {
-  addFrameScript(1, [this] {
-    stop();
-    // The catch animation runs to the clip's last frame, whatever its length.
-    if (int last = totalFrames(); last > 1)
-      addFrameScript(last, [this] {
-        stop();
-        emit(rt::Ev::Complete);
-      });
-  });
-}
-
 // ------------------------------------------------------------------------------ monkey
 
 void R826006Monkey::init() {
@@ -36,6 +22,16 @@ void R826006Monkey::init() {
       item->setMouseEnabled(false);
       item->setMouseChildren(false);
       item->gotoAndStop(1);
+      // The catch animation runs to the item's last frame, whatever its length, and ends
+      // there. Set here rather than by a class bound to each monkey's symbol, so a monkey
+      // added to the artwork behaves like the others.
+      if (const int last = item->totalFrames(); last > 1) {
+        rt::Clip* clip = item.get();  // the script lives in the clip: no reference cycle
+        item->addFrameScript(last, [clip] {
+          clip->stop();
+          clip->emit(rt::Ev::Complete);
+        });
+      }
     }
     if (tail) {
       tail->setMouseEnabled(false);

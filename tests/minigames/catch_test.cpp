@@ -1,6 +1,7 @@
 // Module 6's catch game on the virtual clock: the boy walking in and steered by the pointer,
 // crossings that score and speed the monkeys up, the drops on stretchy tails, the catch and
 // the hand-off to the end page, and the game closed at any moment.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -23,7 +24,7 @@ class CatchGame : public Shell {
     Shell::SetUp();
     startGame();
     ASSERT_TRUE(boy());
-    ASSERT_EQ(game()->vec_monkey.size(), 4u);
+    ASSERT_GE(monkeys(), 3u) << "the tests pair each monkey with two others";
   }
   // The package's own game page, through the start page and the title.
   void startGame() {
@@ -37,6 +38,8 @@ class CatchGame : public Shell {
   rt::ClipPtr boy() const { return gameClip()->child<rt::Clip>("mc_boy_"); }
   // Shared with the page, so a test that reads a monkey after an early hand-off (a failed
   // expectation) reports that failure instead of reading freed memory.
+  // As many as the artwork holds.
+  size_t monkeys() const { return game() ? game()->vec_monkey.size() : 0; }
   std::shared_ptr<R826006Monkey> monkey(size_t i) const {
     auto g = game();
     if (!g || i >= g->vec_monkey.size()) {
@@ -177,7 +180,7 @@ TEST_P(CatchGame, EveryMonkeyDropsOnceBeforeAnyDropsAgain) {
   std::vector<R826006Monkey*> order;
   for (int cycle = 0; cycle < 3; ++cycle) {
     std::set<R826006Monkey*> seen;
-    for (int k = 0; k < 4; ++k) {
+    for (size_t k = 0; k < monkeys(); ++k) {
       h.advance(R826006GameFrame::kDropMs);
       R826006Monkey* ready = nullptr;
       for (auto& m : game()->vec_monkey)
@@ -187,8 +190,9 @@ TEST_P(CatchGame, EveryMonkeyDropsOnceBeforeAnyDropsAgain) {
       order.push_back(ready);
     }
   }
-  EXPECT_FALSE(std::equal(order.begin(), order.begin() + 4, order.begin() + 4) &&
-               std::equal(order.begin(), order.begin() + 4, order.begin() + 8))
+  const auto n = static_cast<std::ptrdiff_t>(monkeys());
+  EXPECT_FALSE(std::equal(order.begin(), order.begin() + n, order.begin() + n) &&
+               std::equal(order.begin(), order.begin() + n, order.begin() + 2 * n))
       << "the bag is drawn at random";
   // Picked again (the bag refilled) just before its own drop was due: it still warns 3000 ms.
   game()->clear();
@@ -282,8 +286,8 @@ TEST_P(CatchGame, TheHitTestIsStrictlyInsideTheBoysRectangle) {
 
 // The four monkeys each catch the boy: the catch, its animation and the hand-off.
 TEST_P(CatchGame, ACatchEndsTheGameAfterTheCatchAnimation) {
-  const int lastFrames[] = {33, 26, 28, 27};
-  for (size_t i = 0; i < 4; ++i) {
+  const size_t n = monkeys();
+  for (size_t i = 0; i < n; ++i) {
     SCOPED_TRACE(i);
     if (i > 0) {
       tap("replayBtn");
@@ -294,8 +298,8 @@ TEST_P(CatchGame, ACatchEndsTheGameAfterTheCatchAnimation) {
     arrive();
     auto catcher = monkey(i);
     // Another monkey waiting with its "ready" face, one more dropping elsewhere.
-    auto waiting = monkey((i + 1) % 4);
-    auto falling = monkey((i + 2) % 4);
+    auto waiting = monkey((i + 1) % n);
+    auto falling = monkey((i + 2) % n);
     waiting->playDown();
     falling->initDown();
     dropOnBoy(catcher);
@@ -306,16 +310,16 @@ TEST_P(CatchGame, ACatchEndsTheGameAfterTheCatchAnimation) {
     EXPECT_TRUE(game()->lock());
     EXPECT_EQ(catcher->item()->currentLabel(), "get");
     EXPECT_FALSE(catcher->dropping());
-    EXPECT_EQ(catcher->item()->totalFrames(), lastFrames[i]);
+    const int last = catcher->item()->totalFrames();  // each monkey's animation has its length
     for (auto& m : game()->vec_monkey) EXPECT_TRUE(m->over);
     EXPECT_NE(waiting->item()->currentLabel(), "ready");
     EXPECT_FALSE(h.stage().has(rt::Ev::PointerDown, "R826006.stageDownFun"));
     // The drops have stopped: nobody shows "ready" again, the waiting one never drops.
     const double wy = waiting->content()->y();
-    h.frames(lastFrames[i] - 6);
+    h.frames(last - 6);
     EXPECT_EQ(boy()->currentLabel(), "lose");
     h.frames(2);
-    EXPECT_EQ(catcher->item()->currentFrame(), lastFrames[i]);
+    EXPECT_EQ(catcher->item()->currentFrame(), last);
     EXPECT_FALSE(catcher->item()->isPlaying());
     EXPECT_EQ(boy()->currentLabel(), "end");
     EXPECT_TRUE(playing("s_bad"));
@@ -366,6 +370,50 @@ TEST_P(CatchGame, TheLaughingMonkeySitsOnTheBoyItCaught) {
     h.advance(shell::GameFrame::kHandOffMs + 100);
     ASSERT_EQ(ctl()->currentFrame(), MV_4::kEndFrame);
   }
+}
+
+// A monkey more, made as the artwork generator makes each: its own hanging clip and its
+// own faces symbol, copies of the first monkey's under the next numbers.
+void addMonkey(rt::Clip& game, const std::string& code, int n) {
+  auto& lib = rt::library();
+  const std::string item = code + "_MonkeyItem" + std::to_string(n);
+  const std::string hanging = code + "_Monkey" + std::to_string(n);
+  auto itemDef = std::make_shared<rt::ClipDef>(*lib.clipDef(code + "_MonkeyItem0"));
+  itemDef->name = item;
+  auto hangingDef = std::make_shared<rt::ClipDef>(*lib.clipDef(code + "_Monkey0"));
+  hangingDef->name = hanging;
+  for (auto& p : hangingDef->placements)
+    if (p.symbol == code + "_MonkeyItem0") p.symbol = item;
+  lib.addClip(itemDef);
+  lib.addClip(hangingDef);
+  auto monkey = lib.make(hanging);
+  ASSERT_TRUE(monkey);
+  monkey->setName("mc_item_" + std::to_string(n));
+  auto first = game.getChildByName("mc_item_0");
+  monkey->setPosition(first->x() + 100, first->y());
+  game.addChild(monkey);
+}
+
+TEST_P(CatchGame, AMonkeyAddedToTheArtworkCatchesAndEndsTheGameLikeTheOthers) {
+  const size_t before = game()->vec_monkey.size();
+  ctl()->setGamePage([this, before] {
+    addMonkey(*gameClip(), row().code, static_cast<int>(before));
+    return ctl()->config().gamePage();
+  });
+  ctl()->gotoAndStop("end");
+  tap("replayBtn");
+  ASSERT_TRUE(game());
+  ASSERT_EQ(game()->vec_monkey.size(), before + 1);
+  arrive();
+  auto added = monkey(before);
+  dropOnBoy(added);
+  h.frames(1);
+  ASSERT_TRUE(caught());
+  EXPECT_EQ(added->item()->currentLabel(), "get");
+  h.frames(added->item()->totalFrames());
+  EXPECT_EQ(boy()->currentLabel(), "end") << "the catch animation has ended";
+  h.advance(shell::GameFrame::kHandOffMs);
+  EXPECT_EQ(ctl()->currentFrame(), MV_4::kEndFrame);
 }
 
 TEST_P(CatchGame, TwoMonkeysOnTheBoyAtOnceCatchHimOnce) {
@@ -479,7 +527,8 @@ TEST_P(CatchGame, AGameClipWithoutMonkeysOrWithAMonkeyGoneStillRuns) {
   // A game clip with no monkey at all: the drop pick has an empty bag to draw from.
   tap("replayBtn");
   ctl()->clearPage();
-  for (int i = 0; i < 4; ++i) gameClip()->getChildByName("mc_item_" + std::to_string(i))->removeFromParent();
+  for (size_t i = 0; auto item = gameClip()->getChildByName("mc_item_" + std::to_string(i)); ++i)
+    item->removeFromParent();
   auto bare = std::make_shared<R826006GameFrame>();
   ctl()->as_frame = bare;
   bare->sInit(*ctl());
@@ -519,9 +568,11 @@ TEST_P(CatchGame, TheBoyLeavesFromWhereHeIsAndPauseNeedsAWalk) {
 
 TEST_P(CatchGame, TheArtworkHoldsTheGamesNames) {
   auto g = gameClip();
-  for (const char* n : {"mc_boy_", "mc_item_0", "mc_item_1", "mc_item_2", "mc_item_3", "scoreDisplay", "btn_speed"})
-    EXPECT_TRUE(g->getChildByName(n)) << n;
-  EXPECT_FALSE(g->getChildByName("mc_item_4"));
+  for (const char* n : {"mc_boy_", "scoreDisplay", "btn_speed"}) EXPECT_TRUE(g->getChildByName(n)) << n;
+  // Every monkey the artwork holds is in the game: numbered from 0 without a gap.
+  const auto named = std::count_if(g->children().begin(), g->children().end(),
+                                   [](const rt::DisplayPtr& c) { return c->name().rfind("mc_item_", 0) == 0; });
+  EXPECT_EQ(static_cast<size_t>(named), monkeys());
   auto b = boy();
   auto hit = b->getChildByName("mc_hit");
   for (const char* label : {"wait", "move", "lose", "end"}) {
@@ -529,7 +580,7 @@ TEST_P(CatchGame, TheArtworkHoldsTheGamesNames) {
     EXPECT_EQ(b->currentFrameLabel(), label);
     EXPECT_EQ(b->getChildByName("mc_hit"), hit) << "one hit rectangle on every frame";
   }
-  for (size_t i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < monkeys(); ++i) {
     auto item = monkey(i)->item();
     ASSERT_TRUE(item);
     for (const char* label : {"ready", "left", "right", "get"}) EXPECT_GT(item->frameOfLabel(label), 1) << label;
