@@ -68,8 +68,9 @@ TRANSPARENT = {"mouseEnabled": False, "mouseChildren": False}
 INK = "#2E2118"
 
 # ----------------------------------------------------------------------------- themes
-# Everything that tells the two modules apart. The C++ side has the matching table
-# (minigames/shell/modules.cpp); the names here are the ones its code looks up.
+# Everything that tells the two modules apart. The C++ side has the matching rows
+# (minigames/catch_game/catch_module.cpp, minigames/star_game/star_module.cpp); the names
+# here are the ones its code looks up.
 
 THEMES = {
     "catch": {
@@ -482,6 +483,7 @@ def howto_panel(art, key, th):
 # which is what catches; the boy's hit rectangle "mc_hit" covers him from just above his cap.
 CATCH_BRANCH_Y = -350
 CATCH_BOY_Y = 260
+# The row of monkeys: the game plays with as many as there are here.
 CATCH_MONKEYS = (  # x, rest y (its feet), fur, belly, last frame of its catch animation
     (-330, 40, "#8B5A2B", "#E8C39E", 33),
     (-110, 20, "#A0522D", "#F2D2B0", 26),

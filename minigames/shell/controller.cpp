@@ -33,16 +33,6 @@ MV_4::~MV_4() {
 
 rt::Stage& MV_4::STAGE() const { return rt::Runtime::current().stage(); }
 
-const CatchConstants& MV_4::catchConstants() const {
-  static const CatchConstants none;
-  return cfg_.catchGame ? *cfg_.catchGame : none;
-}
-
-const StarConstants& MV_4::starConstants() const {
-  static const StarConstants none;
-  return cfg_.starGame ? *cfg_.starGame : none;
-}
-
 // ------------------------------------------------------------------------------ set-up
 
 void MV_4::setUp() {
@@ -50,7 +40,6 @@ void MV_4::setUp() {
   bgmVolume_ = 0.5;
   current_volume = bgmVolume_;
   vec_page = {"start", "title", "game", "end"};
-  if (cfg_.catchGame) LINE = 100;
   stop();
   init();
   // Nothing else leads from set-up to the start page, the shell's first page; the end

@@ -2,8 +2,8 @@
 // The page controller MV_4 of modules 6 and 7: its timeline holds the start, title, game and
 // end pages on frames 7, 20, 40 and 60; landing on one closes the active page object and
 // builds the next. It is also the one service object that pages and actors call for
-// look-ups, sounds, the music button, the input lock, the black frame, the game constants,
-// the running score and (module 7) the star pool.
+// look-ups, sounds, the music button, the input lock, the black frame, the game's tuning
+// constants, the running score and (module 7) the star pool.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -138,11 +138,15 @@ class MV_4 : public rt::Clip {
   void setBgmVolume(double v);
   double current_volume = 0.5;
   unsigned lev_index = 0;
-  std::weak_ptr<rt::DisplayObject> mc_hit;  // module 6: the boy's hit area
-  double LINE = 0;                          // module 6
   std::deque<std::shared_ptr<Actor>> recycle_star;
-  const CatchConstants& catchConstants() const;
-  const StarConstants& starConstants() const;
+  // The game's tuning table, as its package handed it over in the row; T's defaults when
+  // the row holds no table of that type.
+  template <class T>
+  const T& constants() const {
+    if (const auto* table = std::any_cast<const T*>(&cfg_.tuning); table && *table) return **table;
+    static const T none;
+    return none;
+  }
 
  private:
   void setUp();

@@ -34,6 +34,13 @@ class CatchGame : public Shell {
     ASSERT_TRUE(game());
   }
   std::shared_ptr<R826006GameFrame> game() const { return page<R826006GameFrame>(); }
+  // The tuning the game runs with: the expectations below follow it.
+  const catchgame::CatchConstants& k() const { return ctl()->constants<catchgame::CatchConstants>(); }
+  // A drop's first speed and its tail's softness after this many crossings.
+  double dropSpeed(unsigned level) const {
+    return k().SPEED + std::min(level, k().MAX_SPEED_LEV) * k().ADD_SPEED;
+  }
+  double softness(unsigned level) const { return k().POWER.at(std::min<size_t>(level, k().POWER.size() - 1)); }
   rt::ClipPtr gameClip() const { return clip("mc_game"); }
   rt::ClipPtr boy() const { return gameClip()->child<rt::Clip>("mc_boy_"); }
   // Shared with the page, so a test that reads a monkey after an early hand-off (a failed
@@ -44,7 +51,7 @@ class CatchGame : public Shell {
     auto g = game();
     if (!g || i >= g->vec_monkey.size()) {
       ADD_FAILURE() << "no monkey " << i << " on the game page";
-      return std::make_shared<R826006Monkey>();
+      return std::make_shared<R826006Monkey>(std::make_shared<catchgame::CatchScene>());
     }
     return g->vec_monkey[i];
   }
@@ -70,7 +77,7 @@ class CatchGame : public Shell {
   }
   // A monkey dropping at once from just above the boy's hit rectangle.
   void dropOnBoy(const std::shared_ptr<R826006Monkey>& m, double dx = 0) {
-    auto hit = ctl()->mc_hit.lock();
+    auto hit = game()->scene().mc_hit.lock();
     ASSERT_TRUE(hit);
     m->content()->setX(boy()->x() + dx);
     m->content()->setY(boy()->y() + hit->y() + 1);
@@ -86,24 +93,26 @@ TEST_P(CatchGame, TheBoyWalksInLockedAndArrivesToBeSteered) {
   EXPECT_FALSE(gameClip()->getChildByName("btn_speed")->visible());
   EXPECT_TRUE(game()->lock());
   EXPECT_TRUE(playing(row().music));
-  EXPECT_EQ(boy()->x(), 595);
+  const double in = k().BOY_RIGHT_X, stop = k().BOY_RIGHT_STOPX, step = k().BOY_NORMAL_SPEED;
+  EXPECT_EQ(boy()->x(), in);
   EXPECT_EQ(boy()->currentLabel(), "move");
   // A press (and holding on) before the arrival does not steer him.
   pressAt(-300);
-  h.frames(12);
-  EXPECT_EQ(boy()->x(), 595 - 12 * 12);
+  const int steps = static_cast<int>(std::ceil((in - stop) / step)) - 1;  // the last one stops
+  h.frames(steps);
+  EXPECT_EQ(boy()->x(), in - steps * step);
   EXPECT_TRUE(game()->lock());
   h.frames(1);
-  EXPECT_EQ(boy()->x(), 440);
+  EXPECT_EQ(boy()->x(), stop);
   EXPECT_EQ(boy()->currentLabel(), "wait");
   EXPECT_FALSE(game()->lock());
   moveTo(-300);
   h.frames(10);
-  EXPECT_EQ(boy()->x(), 440) << "held from before the arrival";
+  EXPECT_EQ(boy()->x(), stop) << "held from before the arrival";
   releaseAt(-300);
   pressAt(-300);
   h.frames(10);
-  EXPECT_EQ(boy()->x(), 440 - 10 * 12);
+  EXPECT_EQ(boy()->x(), stop - 10 * step);
   EXPECT_EQ(boy()->currentLabel(), "move");
 }
 
@@ -151,7 +160,7 @@ TEST_P(CatchGame, ACrossingScoresAndTheBoyComesInAgain) {
   EXPECT_EQ(score(), "1");
   EXPECT_EQ(ctl()->lev_index, 1u);
   EXPECT_TRUE(playing("s_get"));
-  EXPECT_LE(boy()->x(), -444);
+  EXPECT_LE(boy()->x(), k().BOY_LEFT_STARTX);
   EXPECT_FALSE(game()->lock()) << "input stays unlocked during the walk";
   // Walks off to the left by himself; presses do nothing meanwhile.
   pressAt(300);
@@ -160,10 +169,11 @@ TEST_P(CatchGame, ACrossingScoresAndTheBoyComesInAgain) {
   for (int i = 0; i < 40 && !arrived(); ++i) {
     h.frames(1);
     if (boy()->x() > last) {
-      EXPECT_EQ(boy()->x(), 595 - 0.0) << "reappears at the right";
+      EXPECT_EQ(boy()->x(), k().BOY_RIGHT_X) << "reappears at the right";
       reappeared = true;
     } else {
-      EXPECT_EQ(last - boy()->x(), boy()->x() == 440 ? last - 440 : 12);
+      const double stop = k().BOY_RIGHT_STOPX;
+      EXPECT_EQ(last - boy()->x(), boy()->x() == stop ? last - stop : k().BOY_NORMAL_SPEED);
     }
     last = boy()->x();
   }
@@ -209,20 +219,26 @@ TEST_P(CatchGame, EveryMonkeyDropsOnceBeforeAnyDropsAgain) {
 }
 
 TEST_P(CatchGame, ALevelSetsTheDropSpeedAndTheTailSoftness) {
-  struct Case {
-    unsigned level;
-    double speed, power;
-  };
-  const Case cases[] = {{0, 13, 500}, {1, 23, 300}, {2, 33, 200}, {3, 43, 50}, {4, 53, 50}, {9, 53, 50}};
+  // Each crossing speeds the drop up to the top level and softens the tail to its last one.
   auto m = monkey(0);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.level);
-    ctl()->lev_index = c.level;
+  ASSERT_LT(k().POWER.size(), 9u);
+  ASSERT_LT(k().MAX_SPEED_LEV, 9u);
+  double last = 0;
+  for (unsigned level : {0u, 1u, 2u, 3u, 4u, 9u}) {
+    SCOPED_TRACE(level);
+    ctl()->lev_index = level;
     m->initDown();
-    EXPECT_EQ(m->speed, c.speed);
-    EXPECT_EQ(m->power, c.power);
+    EXPECT_EQ(m->speed, dropSpeed(level));
+    EXPECT_EQ(m->power, softness(level));
     EXPECT_EQ(m->item()->currentFrame(), 1);
+    if (level > k().MAX_SPEED_LEV) {
+      EXPECT_EQ(m->speed, last) << "no faster past the top level";
+    } else if (level > 0) {
+      EXPECT_GT(m->speed, last);
+    }
+    last = m->speed;
   }
+  EXPECT_EQ(m->power, k().POWER.back());
 }
 
 TEST_P(CatchGame, ADropStretchesTheTailAndBouncesBackToRest) {
@@ -252,12 +268,12 @@ TEST_P(CatchGame, ADropStretchesTheTailAndBouncesBackToRest) {
   m->initDown();
   const double y0 = m->content()->y();
   h.frames(1);
-  EXPECT_DOUBLE_EQ(m->content()->y() - y0, 43);
+  EXPECT_DOUBLE_EQ(m->content()->y() - y0, dropSpeed(3));
 }
 
 TEST_P(CatchGame, TheHitTestIsStrictlyInsideTheBoysRectangle) {
   arrive();
-  auto hit = ctl()->mc_hit.lock();
+  auto hit = game()->scene().mc_hit.lock();
   ASSERT_TRUE(hit);
   ASSERT_EQ(hit->parent(), boy().get());
   const double left = boy()->x() + hit->x(), top = boy()->y() + hit->y();
@@ -280,7 +296,7 @@ TEST_P(CatchGame, TheHitTestIsStrictlyInsideTheBoysRectangle) {
     EXPECT_EQ(m->checkHit(), c.hits) << c.x << "," << c.y;
   }
   m->content()->setPosition(left + w / 2, top + hgt / 2);
-  ctl()->mc_hit.reset();
+  game()->scene().mc_hit.reset();
   EXPECT_FALSE(m->checkHit()) << "no hit rectangle, no catch";
 }
 
@@ -360,7 +376,7 @@ TEST_P(CatchGame, TheLaughingMonkeySitsOnTheBoyItCaught) {
     ASSERT_TRUE(caught());
     // Through the whole dance the monkey's drawing reaches down into the boy's hit
     // rectangle, where its feet caught him.
-    auto hit = ctl()->mc_hit.lock();
+    auto hit = game()->scene().mc_hit.lock();
     ASSERT_TRUE(hit);
     for (int f = item->currentFrame(); f < item->totalFrames(); ++f) {
       const rt::Rect m = item->getBounds(nullptr), b = hit->getBounds(nullptr);
@@ -449,7 +465,7 @@ TEST_P(CatchGame, CaughtWhileWalkingInAfterACrossingKeepsThatCrossing) {
 }
 
 TEST_P(CatchGame, WithoutAHitRectangleNobodyCatchesAndFiveCrossingsReachTheTopSpeed) {
-  ctl()->mc_hit.reset();
+  game()->scene().mc_hit.reset();
   for (int i = 0; i < 5; ++i) cross();
   EXPECT_EQ(score(), "5");
   h.advance(2 * R826006GameFrame::kDropMs);
@@ -544,7 +560,7 @@ TEST_P(CatchGame, AGameClipWithoutMonkeysOrWithAMonkeyGoneStillRuns) {
 // The actors by themselves.
 TEST_P(CatchGame, TheBoyLeavesFromWhereHeIsAndPauseNeedsAWalk) {
   auto skin = boy();
-  auto fresh = std::make_shared<R826006Boy>();
+  auto fresh = std::make_shared<R826006Boy>(std::make_shared<catchgame::CatchScene>());
   fresh->sInit(*ctl(), skin);
   skin->gotoAndStop("lose");
   fresh->pause();
@@ -586,7 +602,7 @@ TEST_P(CatchGame, TheArtworkHoldsTheGamesNames) {
     for (const char* label : {"ready", "left", "right", "get"}) EXPECT_GT(item->frameOfLabel(label), 1) << label;
     ASSERT_TRUE(monkey(i)->tail());
     EXPECT_GT(monkey(i)->init_h, 100);
-    EXPECT_LT(monkey(i)->init_y, ctl()->LINE) << "the monkeys rest above the line";
+    EXPECT_LT(monkey(i)->init_y, k().LINE) << "the monkeys rest above the line";
   }
 }
 

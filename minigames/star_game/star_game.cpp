@@ -3,21 +3,13 @@
 #include <algorithm>
 
 #include "minigames/shell/controller.hpp"
-#include "minigames/stars/star_game.hpp"
+#include "minigames/star_game/star_game.hpp"
 #include "runtime/random.hpp"
 #include "runtime/runtime.hpp"
 
 namespace stars {
 
-namespace {
-const shell::StarConstants kNone;
-}
-
 R826007GameFrame::~R826007GameFrame() { rt::clearInterval(CheckshowTime); }
-
-const shell::StarConstants& R826007GameFrame::k() const {
-  return ctl_ ? ctl_->starConstants() : kNone;
-}
 
 // ---------------------------------------------------------------------------- start
 
