@@ -400,9 +400,10 @@ def howto_demo(art, key, th):
     if key == "catch":
         art.symbol(code + "_DemoBoy", [[shape(boy(0.55, walking=True), frames=[1, 5]), shape(boy(0.55), frames=[6, 10])]], frames=10)
         art.symbol(code + "_DemoMonkey", [[shape(monkey(s=0.5))]])
-        # Each tail hangs from the box's top edge to its monkey's head and stretches with
-        # the drop, so nothing runs out of the box over the heading.
+        # Each tail hangs from a branch along the box's top edge to its monkey's head and
+        # stretches with the drop, so nothing runs out of the box over the heading.
         top = -90
+        branch = top + 8
         pts = []
         for i in range(21):
             pts += [math.sin(i / 20 * math.pi * 5) * 3, i / 20 * 100]
@@ -410,12 +411,13 @@ def howto_demo(art, key, th):
 
         def drop(x, at):
             ys = ((1, -60), (at, -60), (at + 12, 10), (at + 30, -40), (at + 50, -60))
-            hang = top + 4  # inside the box's edge, round cap and all
+            hang = branch
             return [inst(code + "_DemoTail", None, x, hang, keys=keys(*((f, {"scaleY": (y - 14 - hang) / 100}) for f, y in ys))),
                     inst(code + "_DemoMonkey", "demoMonkey%d" % (x > 0), x, -60, keys=keys(*((f, {"y": y}) for f, y in ys)))]
         walk = ((1, 140), (90, -10), (170, -140), (180, 140))
         layers = [
             [shape([rrect(-170, top, 340, 180, 16, "#D8F8E8", "#7FD6A4", 3), rect(-170, 50, 340, 40, "#4E9A3A")])],
+            [shape([line([-160, branch, 160, branch], "#5E3A1A", 7), line([-160, branch - 1, 160, branch - 1], "#8B5A2B", 4)])],
             drop(-60, 50) + drop(70, 110),
             [inst(code + "_DemoBoy", "demoBoy", 140, 60, keys=keys(*((f, {"x": x}) for f, x in walk)))],
             # the finger on the ground where the boy walks to, clear of his face
