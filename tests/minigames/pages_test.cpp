@@ -428,7 +428,10 @@ TEST_P(Shell, NoTapBringsUpAButtonUnderTheFingerThatTapped) {
   const TapStep steps[] = {
       {"skip", [](const shell::ShellConfig&) { return std::string("skipBtn"); }, [](Shell&) {}},
       {"start", [](const shell::ShellConfig& c) { return c.startButton; },
-       [](Shell& s) { s.toTitle(); }},
+       [](Shell& s) {
+         s.ctl()->setGamePage(s.row().gamePage);  // the module's own game comes up
+         s.toTitle();
+       }},
       {"how to", [](const shell::ShellConfig& c) { return c.howToButton; },
        [](Shell& s) { s.toTitle(); }},
       {"close how to", [](const shell::ShellConfig&) { return std::string("howToMC.closePanelBtn"); },
@@ -438,7 +441,10 @@ TEST_P(Shell, NoTapBringsUpAButtonUnderTheFingerThatTapped) {
          s.h.frames(20);
        }},
       {"again", [](const shell::ShellConfig&) { return std::string("replayBtn"); },
-       [](Shell& s) { s.playTo(1); }},
+       [](Shell& s) {
+         s.playTo(1);
+         s.ctl()->setGamePage(s.row().gamePage);
+       }},
       {"main", [](const shell::ShellConfig&) { return std::string("btmBtn"); },
        [](Shell& s) { s.playTo(1); }},
   };
