@@ -24,6 +24,7 @@ CONTROLLER_FRAMES = 60
 MOVIE_FRAMES = 210  # the start movie: 7 s
 HOWTO_FRAMES = 13   # rests on 1, opens 2..12, rests on 13
 GAME_X = 512        # the game clip's origin on the stage: the games place things around x 0
+LOGO_X, LOGO_W = 202, 620  # the title page's logo: x 202..822
 
 # ----------------------------------------------------------------------------- helpers
 
@@ -67,8 +68,9 @@ TRANSPARENT = {"mouseEnabled": False, "mouseChildren": False}
 INK = "#2E2118"
 
 # ----------------------------------------------------------------------------- themes
-# Everything that tells the two modules apart. The C++ side has the matching table
-# (minigames/shell/modules.cpp); the names here are the ones its code looks up.
+# Everything that tells the two modules apart. The C++ side has the matching rows
+# (minigames/catch_game/catch_module.cpp, minigames/star_game/star_module.cpp); the names
+# here are the ones its code looks up.
 
 THEMES = {
     "catch": {
@@ -255,9 +257,13 @@ def jungle_background():
     return p
 
 
-def night_background():
+NIGHT_MOON = (920, 230, 50)
+
+
+def night_background(with_moon=True):
     p = [rect(0, 0, W, H, "#1B1F4B"), rect(0, 380, W, 388, "#252A66")]
-    p += moon(920, 230, 50)
+    if with_moon:
+        p += moon(*NIGHT_MOON)
     for i, (x, y, r) in enumerate(((80, 80, 3), (200, 150, 2), (320, 60, 3), (430, 190, 2), (560, 90, 3),
                                    (650, 230, 2), (720, 50, 2), (980, 260, 3), (120, 300, 2), (380, 320, 2),
                                    (600, 330, 3), (900, 340, 2), (40, 220, 2), (500, 40, 2))):
@@ -269,8 +275,8 @@ def night_background():
     return p
 
 
-def background(theme):
-    return jungle_background() if theme == "catch" else night_background()
+def background(theme, with_moon=True):
+    return jungle_background() if theme == "catch" else night_background(with_moon)
 
 # ----------------------------------------------------------------------------- buttons
 
@@ -369,18 +375,22 @@ def title_art(art, key, th):
         # hangs from its tail's top, (0, 0), about which it swings
         art.symbol(code + "_TitleMonkey", [[shape(tail(200), y=200), shape(monkey(), y=240)]])
         art.symbol(code + "_TitleBoy", [[shape(boy(1.3))]])
-        return [inst(code + "_TitleSwing", None, 96, 40, **TRANSPARENT),
-                inst(code + "_TitleSwing", None, 900, -60, **TRANSPARENT),
-                inst(code + "_TitleBoy", None, 860, 600, **TRANSPARENT)]
+        # each swings 12 degrees either way about the top of its tail: both stay clear of the logo
+        return [inst(code + "_TitleSwing", "titleDeco0", LOGO_X - 132, 40, **TRANSPARENT),
+                inst(code + "_TitleSwing", "titleDeco1", LOGO_X + LOGO_W + 140, -60, **TRANSPARENT),
+                inst(code + "_TitleBoy", "titleDeco2", 860, 600, **TRANSPARENT)]
     art.symbol(code + "_TitleTwinkle", [[inst(code + "_MovieStar", None, 0, 0,
                                               keys=keys((1, {"scaleX": 0.8, "scaleY": 0.8, "rotation": 0}),
                                                         (20, {"scaleX": 1.1, "scaleY": 1.1, "rotation": 15}),
                                                         (40, {"scaleX": 0.8, "scaleY": 0.8, "rotation": 0})))]], frames=40)
     art.symbol(code + "_TitleJump", [[inst(code + "_MovieMonkey", None, 0, 0,
                                            keys=keys((1, {"y": 0}), (15, {"y": -90}), (30, {"y": 0}), (45, {"y": 0})))]], frames=45)
-    return [inst(code + "_TitleTwinkle", None, x, y, **TRANSPARENT) for x, y in ((170, 330), (380, 348), (644, 348), (860, 330))] + [
-        inst(code + "_MovieShadow", None, 512, 650, **TRANSPARENT),
-        inst(code + "_TitleJump", None, 512, 560, **TRANSPARENT)]
+    # the sky's moon drawn apart on this page (its background leaves it out), to be seen clear
+    art.symbol(code + "_TitleMoon", [[shape(moon(*NIGHT_MOON))]])
+    deco = [inst(code + "_TitleMoon", None, 0, 0)]
+    deco += [inst(code + "_TitleTwinkle", None, x, y) for x, y in ((160, 348), (380, 348), (644, 348), (864, 348))]
+    deco += [inst(code + "_MovieShadow", None, 512, 650), inst(code + "_TitleJump", None, 512, 560)]
+    return [dict(d, name="titleDeco%d" % i, **TRANSPARENT) for i, d in enumerate(deco)]
 
 
 def howto_demo(art, key, th):
@@ -389,14 +399,30 @@ def howto_demo(art, key, th):
     n = 180
     if key == "catch":
         art.symbol(code + "_DemoBoy", [[shape(boy(0.55, walking=True), frames=[1, 5]), shape(boy(0.55), frames=[6, 10])]], frames=10)
-        art.symbol(code + "_DemoMonkey", [[shape(tail(120, 0.5)), shape(monkey(s=0.5))]])
+        art.symbol(code + "_DemoMonkey", [[shape(monkey(s=0.5))]])
+        # Each tail hangs from a branch along the box's top edge to its monkey's head and
+        # stretches with the drop, so nothing runs out of the box over the heading.
+        top = -90
+        branch = top + 8
+        pts = []
+        for i in range(21):
+            pts += [math.sin(i / 20 * math.pi * 5) * 3, i / 20 * 100]
+        art.symbol(code + "_DemoTail", [[shape([line(pts, INK, 6), line(pts, "#8B5A2B", 3.5)])]])
+
+        def drop(x, at):
+            ys = ((1, -60), (at, -60), (at + 12, 10), (at + 30, -40), (at + 50, -60))
+            hang = branch
+            return [inst(code + "_DemoTail", None, x, hang, keys=keys(*((f, {"scaleY": (y - 14 - hang) / 100}) for f, y in ys))),
+                    inst(code + "_DemoMonkey", "demoMonkey%d" % (x > 0), x, -60, keys=keys(*((f, {"y": y}) for f, y in ys)))]
+        walk = ((1, 140), (90, -10), (170, -140), (180, 140))
         layers = [
-            [shape([rrect(-170, -90, 340, 180, 16, "#D8F8E8", "#7FD6A4", 3), rect(-170, 50, 340, 40, "#4E9A3A")])],
-            [inst(code + "_DemoMonkey", None, -60, -60, keys=keys((1, {"y": -60}), (50, {"y": -60}), (62, {"y": 10}), (80, {"y": -40}), (100, {"y": -60}))),
-             inst(code + "_DemoMonkey", None, 70, -60, keys=keys((1, {"y": -60}), (110, {"y": -60}), (122, {"y": 10}), (140, {"y": -40}), (160, {"y": -60})))],
-            [inst(code + "_DemoBoy", None, 150, 60, keys=keys((1, {"x": 150}), (90, {"x": -10}), (170, {"x": -160}), (180, {"x": 150})))],
+            [shape([rrect(-170, top, 340, 180, 16, "#D8F8E8", "#7FD6A4", 3), rect(-170, 50, 340, 40, "#4E9A3A")])],
+            [shape([line([-160, branch, 160, branch], "#5E3A1A", 7), line([-160, branch - 1, 160, branch - 1], "#8B5A2B", 4)])],
+            drop(-60, 50) + drop(70, 110),
+            [inst(code + "_DemoBoy", "demoBoy", 140, 60, keys=keys(*((f, {"x": x}) for f, x in walk)))],
+            # the finger on the ground where the boy walks to, clear of his face
             [shape([circle(0, 0, 20, "#FFFFFF", INK, 3, fill_alpha=0.8), circle(0, 0, 8, th["accent"])],
-                   x=150, y=0, keys=keys((1, {"x": 150}), (90, {"x": -10}), (170, {"x": -160}), (180, {"x": 150})))],
+                   x=-10, y=70, frames=[1, 170], name="demoFinger", keys=keys((1, {"x": -10}), (90, {"x": -10}), (91, {"x": -140}), (170, {"x": -140})))],
         ]
     else:
         art.symbol(code + "_DemoMonkey", [[shape(monkey(s=0.5))]])
@@ -410,9 +436,10 @@ def howto_demo(art, key, th):
             [inst(code + "_DemoStar", None, -80, 65), inst(code + "_DemoStar", None, 40, 75), inst(code + "_DemoStar", None, 110, 60)],
             [shape([ellipse(0, 0, 34, 9, "#000000", fill_alpha=0.6)], x=0, y=40,
                    keys=keys((1, {"y": 40}), (110, {"y": 40}), (125, {"y": 80}), (140, {"y": 40})))],
-            [inst(code + "_DemoMonkey", None, 0, 10, keys=keys((1, {"y": 10}), (80, {"y": 10}), (95, {"y": -60}), (110, {"y": 10})))],
+            [inst(code + "_DemoMonkey", "demoMonkey0", 0, 10, keys=keys((1, {"y": 10}), (80, {"y": 10}), (95, {"y": -60}), (110, {"y": 10})))],
             [inst(code + "_DemoBar", None, 60, -30, frames=[1, 80])],
-            [shape([circle(0, 0, 20, "#FFFFFF", INK, 3, fill_alpha=0.8), circle(0, 0, 8, th["accent"])], x=0, y=10, frames=[20, 80])],
+            # the finger on the monkey's belly, clear of its face
+            [shape([circle(0, 0, 20, "#FFFFFF", INK, 3, fill_alpha=0.8), circle(0, 0, 8, th["accent"])], x=0, y=52, frames=[20, 80], name="demoFinger")],
         ]
     return art.symbol(code + "_HowToDemo", layers, frames=n,
                       sounds=[{"sound": code + "_howto", "frames": [1, n]}])
@@ -458,6 +485,7 @@ def howto_panel(art, key, th):
 # which is what catches; the boy's hit rectangle "mc_hit" covers him from just above his cap.
 CATCH_BRANCH_Y = -350
 CATCH_BOY_Y = 260
+# The row of monkeys: the game plays with as many as there are here.
 CATCH_MONKEYS = (  # x, rest y (its feet), fur, belly, last frame of its catch animation
     (-330, 40, "#8B5A2B", "#E8C39E", 33),
     (-110, 20, "#A0522D", "#F2D2B0", 26),
@@ -531,7 +559,8 @@ def monkey_item(art, code, i, fur, belly, last):
     dance = keys((5, {"scaleX": 1, "scaleY": 1, "rotation": 0}), (5 + n // 4, {"scaleX": 1.25, "scaleY": 1.2, "rotation": -10}),
                  (5 + n // 2, {"scaleX": 1.1, "scaleY": 1.1, "rotation": 10}), (5 + 3 * n // 4, {"scaleX": 1.2, "scaleY": 1.2, "rotation": -6}),
                  (last, {"scaleX": 1.1, "scaleY": 1.1, "rotation": 0}))
-    laughing = art.symbol("%s_MonkeyLaugh%d" % (code, i), [[shape(monkey("laugh", fur=fur, belly=belly), y=up)]])
+    middle = -MONKEY_FEET // 2  # the dance turns and scales it about its middle
+    laughing = art.symbol("%s_MonkeyLaugh%d" % (code, i), [[shape(monkey("laugh", fur=fur, belly=belly), y=up - middle)]])
     pops = [shape([poly(star_points(0, 0, 12, 5), "#FFD23F", "#E09F00", 2)], x=x, y=y, frames=[at, last], alpha=0,
                   keys=keys((at, {"alpha": 0, "scaleX": 0.2, "scaleY": 0.2}), (at + 4, {"alpha": 1, "scaleX": 1.3, "scaleY": 1.3}),
                             (last, {"alpha": 1, "scaleX": 1, "scaleY": 1})))
@@ -541,7 +570,7 @@ def monkey_item(art, code, i, fur, belly, last):
          shape(monkey("ready", fur=fur, belly=belly), y=up, frames=2),
          shape(monkey("left", fur=fur, belly=belly), y=up, frames=3),
          shape(monkey("right", fur=fur, belly=belly), y=up, frames=4),
-         inst(laughing, None, 0, -MONKEY_FEET // 2, frames=[5, last], keys=dance)],
+         inst(laughing, None, 0, middle, frames=[5, last], keys=dance)],
         warn,
         pops,
         bubble,
@@ -761,13 +790,15 @@ def build(key, theme):
     end = end_clip(art, key, th)
     title_deco = title_art(art, key, th)
 
-    title_logo = [
-        shape([rrect(162, 106, 700, 190, 40, "#000000", fill_alpha=0.25)]),
-        # Clear of the host's page panel when it is open over the top right.
-        text(th["title"], 118, 130, 800, 110, size=96, color=th["title_shadow"]),
-        text(th["title"], 112, 124, 800, 110, size=96, color=th["title_color"]),
-        text(th["subtitle"], 112, 232, 800, 44, size=28, color="#FFFFFF"),
-    ]
+    # Clear of the host's page panel when it is open over the top right, and of the title
+    # page's decorations ("titleDeco*": the swinging monkeys, the moon in the sky).
+    logo = art.symbol(code + "_TitleLogo", [[
+        shape([rrect(LOGO_X, 106, LOGO_W, 190, 40, "#000000", fill_alpha=0.25)]),
+        text(th["title"], LOGO_X + 6, 134, LOGO_W, 100, size=80, color=th["title_shadow"]),
+        text(th["title"], LOGO_X, 128, LOGO_W, 100, size=80, color=th["title_color"]),
+        text(th["subtitle"], LOGO_X, 234, LOGO_W, 44, size=24, color="#FFFFFF"),
+    ]])
+    title_logo = [inst(logo, "titleLogo", 0, 0, **TRANSPARENT)]
     # the page's own scene, veiled, so the score card stands out
     end_bg = bg + [rect(0, 0, W, H, th["sky"][1], fill_alpha=0.55)] + \
         [circle(120 + 200 * i, 720, 150, th["sky"][0], fill_alpha=0.5) for i in range(5)]
@@ -776,11 +807,12 @@ def build(key, theme):
         # backgrounds of the page frames
         [shape([rect(0, 0, W, H, "#000000")], frames=[F_SETUP, F_START - 1]),
          shape([rect(0, 0, W, H, "#000000")], frames=[F_START, F_TITLE - 1]),
-         shape(bg, frames=[F_TITLE, F_GAME - 1]),
+         shape(background(key, with_moon=False), frames=[F_TITLE, F_GAME - 1]),
          shape(end_bg, frames=[F_END, F_END])],
         # start page
+        # the skip button bottom left: the title page it opens puts no button there
         [inst(movie, "mc_start", 0, 0, frames=[F_START, F_TITLE - 1], **TRANSPARENT),
-         inst(skip, "skipBtn", 900, 712, frames=[F_START, F_TITLE - 1])],
+         inst(skip, "skipBtn", 96, 712, frames=[F_START, F_TITLE - 1])],
         # title page
         [dict(it, frames=[F_TITLE, F_GAME - 1]) for it in title_deco + title_logo] +
         [inst(start_btn, th["start_button"], 340, 684, frames=[F_TITLE, F_GAME - 1]),

@@ -1,30 +1,6 @@
-// Module 6: the mini-game shell around the catch game.
-#include <string>
-
-#include "minigames/catch_game/catch_game.hpp"
-#include "minigames/shell/modules.hpp"
+// Module 6: the mini-game shell around the catch game (minigames/catch_game).
+#include "minigames/catch_game/catch_module.hpp"
 #include "minigames/shell/shell_module.hpp"
-#include "runtime/library.hpp"
 #include "runtime/package_abi.hpp"
 
-namespace {
-
-const shell::ShellConfig& config() {
-  static const shell::ShellConfig c = [] {
-    auto row = shell::catchModule();
-    row.gamePage = [] { return std::make_shared<catchgame::R826006GameFrame>(); };
-    return row;
-  }();
-  return c;
-}
-
-// The monkeys' faces and catch animations, one symbol per monkey of the row.
-constexpr int kMonkeyItems = 4;
-
-}  // namespace
-
-TAMORELO_PACKAGE_CLASSES(reg) {
-  shell::registerShell(reg, config());
-  for (int i = 0; i < kMonkeyItems; ++i)
-    reg.bind<catchgame::MonkeyItem>("R826006_MonkeyItem" + std::to_string(i));
-}
+TAMORELO_PACKAGE_CLASSES(reg) { shell::registerShell(reg, catchgame::shellRow()); }

@@ -10,12 +10,12 @@ constexpr const char* kWalkSlot = "inStageFrame";
 void R826006Boy::init() {
   if (!_mc_skin) return;
   _mc_skin->gotoAndStop("wait");
-  if (ctl_) ctl_->mc_hit = _mc_skin->getChildByName("mc_hit");
+  scene_->mc_hit = _mc_skin->getChildByName("mc_hit");
 }
 
 void R826006Boy::inStage() {
   if (!_mc_skin || !ctl_) return;
-  const auto& k = ctl_->catchConstants();
+  const auto& k = ctl_->constants<CatchConstants>();
   _mc_skin->setX(k.BOY_RIGHT_X);
   speed = -k.BOY_NORMAL_SPEED;
   targetx = k.BOY_RIGHT_STOPX;
@@ -25,7 +25,7 @@ void R826006Boy::inStage() {
 
 void R826006Boy::outStage() {
   if (!_mc_skin || !ctl_) return;
-  const auto& k = ctl_->catchConstants();
+  const auto& k = ctl_->constants<CatchConstants>();
   speed = -k.BOY_NORMAL_SPEED;
   targetx = k.BOY_LEFT_X;
   walkSet_ = true;
@@ -52,7 +52,7 @@ void R826006Boy::setFrame(std::string_view label) {
 
 void R826006Boy::inStageFrame() {
   if (!_mc_skin || !ctl_) return;
-  const auto& k = ctl_->catchConstants();
+  const auto& k = ctl_->constants<CatchConstants>();
   const double x = _mc_skin->x();
   if (x + speed > targetx) {
     _mc_skin->setX(x + speed);

@@ -38,13 +38,13 @@ void R826006GameFrame::buildActors() {
   auto game = gameClip();
   if (!game) return;
   if (auto skin = shell::MV_4::getClipElementAs<rt::Clip>("mc_boy_", game.get())) {
-    mc_boy = std::make_shared<R826006Boy>();
+    mc_boy = std::make_shared<R826006Boy>(scene_);
     mc_boy->sInit(*ctl_, skin);
   }
   for (int i = 0;; ++i) {
     auto skin = shell::MV_4::getClipElementAs<rt::Clip>("mc_item_" + std::to_string(i), game.get());
     if (!skin) break;
-    auto monkey = std::make_shared<R826006Monkey>();
+    auto monkey = std::make_shared<R826006Monkey>(scene_);
     monkey->sInit(*ctl_, skin);
     vec_monkey.push_back(monkey);
   }
@@ -113,7 +113,7 @@ void R826006GameFrame::boyMoveFun() {
   auto skin = boySkin();
   auto game = gameClip();
   if (!skin || !game) return;
-  const auto& k = ctl_->catchConstants();
+  const auto& k = ctl_->constants<CatchConstants>();
   const auto& stage = MStage();
   double target = game->globalToLocal({stage.mouseX(), stage.mouseY()}).x;
   if (target > k.BOY_RIGHT_STOPX) target = k.BOY_RIGHT_STOPX;

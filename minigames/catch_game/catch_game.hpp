@@ -4,12 +4,14 @@
 // ends when a dropping monkey catches the boy.
 //
 // The page drives the game clip `mc_game`: the boy "mc_boy_", the monkeys "mc_item_0",
-// "mc_item_1", ..., the score "scoreDisplay" and the unused "btn_speed". All positions are
-// in the game clip.
+// "mc_item_1", ... (as many as the artwork holds), the score "scoreDisplay" and the unused
+// "btn_speed". All positions are in the game clip; the tuning is CatchConstants
+// (catch_module.hpp).
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "minigames/catch_game/catch_module.hpp"
 #include "minigames/shell/actor.hpp"
 #include "minigames/shell/game_frame.hpp"
 #include "runtime/clip.hpp"
@@ -17,19 +19,18 @@
 
 namespace catchgame {
 
-// A monkey's face and catch animation ("mc_item"): frame 1 the idle face, "ready", "left"
-// and "right" still faces, "get" the catch animation, which stops on its last frame and
-// signals Complete.
-class MonkeyItem : public rt::Clip {
- public:
-  MonkeyItem();
+// What the boy and the monkeys of one page share: the boy's hit rectangle "mc_hit", which
+// the boy publishes and the monkeys catch him by.
+struct CatchScene {
+  std::weak_ptr<rt::DisplayObject> mc_hit;
 };
 
 // The boy: walks in from the right to x 440, walks off to the left after a crossing and
 // comes in again; signals Complete when he has arrived at 440. Publishes his hit rectangle
-// "mc_hit" on the controller.
+// "mc_hit" on the scene.
 class R826006Boy : public shell::Actor {
  public:
+  explicit R826006Boy(std::shared_ptr<CatchScene> scene) : scene_(std::move(scene)) {}
   void init() override;
   void inStage();
   void outStage();
@@ -44,15 +45,18 @@ class R826006Boy : public shell::Actor {
 
  private:
   void inStageFrame();
+  std::shared_ptr<CatchScene> scene_;
   bool walkSet_ = false;  // a walk has been set up (inStage or outStage)
 };
 
 // A monkey hanging on its tail: shows its "ready" face, 3000 ms later drops, bounces on its
 // tail and settles. Signals Complete when it catches the boy and Change when its catch
-// animation has ended.
+// animation has ended. Its faces clip "mc_item": frame 1 the idle face, "ready", "left" and
+// "right" still faces, "get" the catch animation, which stops on the clip's last frame.
 class R826006Monkey : public shell::Actor {
  public:
   static constexpr double kReadyMs = 3000;
+  explicit R826006Monkey(std::shared_ptr<CatchScene> scene) : scene_(std::move(scene)) {}
   void init() override;
   void playDown();
   void initDown();
@@ -75,6 +79,7 @@ class R826006Monkey : public shell::Actor {
   void monkeytimerFun();
   void enterFrameFun();
   void itemCompleteFun();
+  std::shared_ptr<CatchScene> scene_;
   std::weak_ptr<rt::Clip> item_;
   std::weak_ptr<rt::DisplayObject> tail_;
 };
@@ -102,6 +107,7 @@ class R826006GameFrame : public shell::GameFrame {
   std::shared_ptr<R826006Boy> mc_boy;
   rt::TimerId CheckdownTime = 0;
   bool handOffPending() const { return GameFrame::handOffPending(); }
+  CatchScene& scene() { return *scene_; }
 
  private:
   void buildActors();
@@ -113,6 +119,7 @@ class R826006GameFrame : public shell::GameFrame {
   void crossing();
   void monkeyCompleteFun();
   void monkeyChangeFun(rt::Event& e);
+  std::shared_ptr<CatchScene> scene_ = std::make_shared<CatchScene>();
   bool built_ = false;
 };
 

@@ -12,20 +12,6 @@ constexpr const char* kTimerSlot = "monkeytimerFun";
 constexpr const char* kItemSlot = "itemCompleteFun";
 }  // namespace
 
-// ------------------------------------------------------------------------- item clip
-
-MonkeyItem::MonkeyItem() {
-  addFrameScript(1, [this] {
-    stop();
-    // The catch animation runs to the clip's last frame, whatever its length.
-    if (int last = totalFrames(); last > 1)
-      addFrameScript(last, [this] {
-        stop();
-        emit(rt::Ev::Complete);
-      });
-  });
-}
-
 // ------------------------------------------------------------------------------ monkey
 
 void R826006Monkey::init() {
@@ -36,6 +22,16 @@ void R826006Monkey::init() {
       item->setMouseEnabled(false);
       item->setMouseChildren(false);
       item->gotoAndStop(1);
+      // The catch animation runs to the item's last frame, whatever its length, and ends
+      // there. Set here rather than by a class bound to each monkey's symbol, so a monkey
+      // added to the artwork behaves like the others.
+      if (const int last = item->totalFrames(); last > 1) {
+        rt::Clip* clip = item.get();  // the script lives in the clip: no reference cycle
+        item->addFrameScript(last, [clip] {
+          clip->stop();
+          clip->emit(rt::Ev::Complete);
+        });
+      }
     }
     if (tail) {
       tail->setMouseEnabled(false);
@@ -66,7 +62,7 @@ void R826006Monkey::monkeytimerFun() {
 
 void R826006Monkey::initDown() {
   if (!_mc_skin || !ctl_) return;
-  const auto& k = ctl_->catchConstants();
+  const auto& k = ctl_->constants<CatchConstants>();
   const unsigned level = ctl_->lev_index;
   speed = k.SPEED + std::min(level, k.MAX_SPEED_LEV) * k.ADD_SPEED;
   power = k.POWER.empty() ? 1 : k.POWER[std::min<size_t>(level, k.POWER.size() - 1)];
@@ -80,13 +76,13 @@ bool R826006Monkey::dropping() const {
 
 void R826006Monkey::enterFrameFun() {
   if (!_mc_skin || !ctl_) return;
-  const auto& k = ctl_->catchConstants();
+  const auto& k = ctl_->constants<CatchConstants>();
   double y = _mc_skin->y() + speed;
   _mc_skin->setY(y);
   const double d = init_y - y;  // positive above the rest height
   if (d > 0)
     speed += d / k.ADD_POWER;
-  else if (y > ctl_->LINE)
+  else if (y > k.LINE)
     speed += d / k.MAX_POWER;
   else
     speed += d / power;
@@ -125,7 +121,7 @@ void R826006Monkey::enterFrameFun() {
 
 bool R826006Monkey::checkHit() const {
   if (!_mc_skin || !ctl_) return false;
-  auto hit = ctl_->mc_hit.lock();
+  auto hit = scene_->mc_hit.lock();
   const rt::DisplayObject* boy = hit ? hit->parent() : nullptr;
   if (!boy) return false;
   const double left = hit->x() + boy->x(), top = hit->y() + boy->y();

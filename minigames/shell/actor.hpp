@@ -4,6 +4,7 @@
 // the display list and holds the skin as its child; a plain one only keeps it.
 #include <memory>
 
+#include "minigames/shell/role_references.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/display.hpp"
 
@@ -11,7 +12,7 @@ namespace shell {
 
 class MV_4;
 
-class Actor : public rt::Container {
+class Actor : public rt::Container, public RoleReferences {
  public:
   explicit Actor(bool wrapsSkin = false) : wraps_(wrapsSkin) {}
   void initObj(MV_4& controller) { ctl_ = &controller; }
@@ -20,16 +21,8 @@ class Actor : public rt::Container {
   virtual void init() {}
   const rt::ClipPtr& content() const { return _mc_skin; }
 
-  MV_4* MainBaseData() const { return ctl_; }
-  MV_4* StaticData() const { return ctl_; }
-  MV_4* SoundPlayer() const { return ctl_; }
-  MV_4* ChildModel() const { return ctl_; }
-  MV_4* MCControl() const { return ctl_; }
-  MV_4* main() const { return ctl_; }
-
  protected:
   rt::ClipPtr _mc_skin;
-  MV_4* ctl_ = nullptr;
 
  private:
   bool wraps_;

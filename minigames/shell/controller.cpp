@@ -10,7 +10,8 @@
 
 namespace shell {
 
-MV_4::MV_4(const ShellConfig& config) : cfg_(config), gamePage_(config.gamePage) {
+MV_4::MV_4(const ShellConfig& config)
+    : cfg_(config), pages_(*this, config), sounds_(config), clips_(*this) {
   addFrameScript(kSetUpFrame, [this] { setUp(); });
   addFrameScript(kStartFrame, [this] { enterPageFrame(0); });
   addFrameScript(kTitleFrame, [this] { enterPageFrame(1); });
@@ -19,7 +20,7 @@ MV_4::MV_4(const ShellConfig& config) : cfg_(config), gamePage_(config.gamePage)
 
   expose("as_frame", [this] { return rt::Value(as_frame ? as_frame->className() : std::string()); });
   expose("lock", [this] { return rt::Value(lock()); });
-  expose("bgm_volume", [this] { return rt::Value(bgmVolume_); });
+  expose("bgm_volume", [this] { return rt::Value(bgm_volume()); });
   expose("current_volume", current_volume);
   expose("lev_index", [this] { return rt::Value(static_cast<double>(lev_index)); });
   expose("_sound_url", _sound_url);
@@ -33,24 +34,13 @@ MV_4::~MV_4() {
 
 rt::Stage& MV_4::STAGE() const { return rt::Runtime::current().stage(); }
 
-const CatchConstants& MV_4::catchConstants() const {
-  static const CatchConstants none;
-  return cfg_.catchGame ? *cfg_.catchGame : none;
-}
-
-const StarConstants& MV_4::starConstants() const {
-  static const StarConstants none;
-  return cfg_.starGame ? *cfg_.starGame : none;
-}
-
 // ------------------------------------------------------------------------------ set-up
 
 void MV_4::setUp() {
   _mc_skin = this;
-  bgmVolume_ = 0.5;
-  current_volume = bgmVolume_;
+  lock_.attach(_mc_skin);
+  sounds_.resetVolume();
   vec_page = {"start", "title", "game", "end"};
-  if (cfg_.catchGame) LINE = 100;
   stop();
   init();
   // Nothing else leads from set-up to the start page, the shell's first page; the end
@@ -60,7 +50,7 @@ void MV_4::setUp() {
 
 void MV_4::init() {
   if (!_mc_skin) return;
-  if (cfg_.bgmVolumeSetsCurrent) setBgmVolume(0.5);
+  if (cfg_.bgmVolumeSetsCurrent) setBgmVolume(ShellSounds::kMusicVolume);
   superInit();
   initFirstFrame();
 }
@@ -79,11 +69,6 @@ void MV_4::initFirstFrame() {
   voice->on(rt::Ev::Tap, "voiceHandle", *this, &MV_4::voiceHandle);
 }
 
-void MV_4::setBgmVolume(double v) {
-  bgmVolume_ = v;
-  if (cfg_.bgmVolumeSetsCurrent) current_volume = v;
-}
-
 // ------------------------------------------------------------------------------- pages
 
 void MV_4::enterPageFrame(int index) {
@@ -95,70 +80,6 @@ void MV_4::enterPageFrame(int index) {
 
 void MV_4::setGameStart(const char* value) {
   if (auto* m = dynamic_cast<ShellModule*>(parent())) m->GameStart = value;
-}
-
-void MV_4::initFrame(int index) {
-  if (index >= 0 && index < static_cast<int>(vec_page.size()))
-    enterPage(vec_page[static_cast<size_t>(index)]);
-}
-
-void MV_4::enterPage(const std::string& name) {
-  clearPage();
-  as_frame = initClass(name);
-}
-
-void MV_4::clearPage() {
-  if (as_frame) as_frame->clear();
-}
-
-std::shared_ptr<Page> MV_4::initClass(const std::string& name) {
-  if (name == "start") {
-    showVoice(false);
-    auto page = std::make_shared<StartFrame>();
-    page->sInit(*this);
-    return page;
-  }
-  if (name == "title") {
-    showVoice(true);
-    auto page = std::make_shared<TitleFrame>();
-    page->sInit(*this);
-    return page;
-  }
-  if (name == "game") {
-    showVoice(true);
-    return initGameFrame();
-  }
-  if (name == "end") {
-    showVoice(true);
-    return initEndFrame();
-  }
-  return nullptr;
-}
-
-std::shared_ptr<GameFrame> MV_4::initGameFrame() {
-  if (!gamePage_) return cfg_.fallbackPages ? superInitGameFrame() : nullptr;
-  auto page = gamePage_();
-  if (page) page->sInit(*this);
-  return page;
-}
-
-std::shared_ptr<EndFrame> MV_4::initEndFrame() {
-  auto page = std::make_shared<EndFrame>();
-  page->sInit(*this);
-  page->setScore(getScore(lev_index));
-  return page;
-}
-
-std::shared_ptr<GameFrame> MV_4::superInitGameFrame() {
-  auto page = std::make_shared<GameFrame>();
-  page->sInit(*this);
-  return page;
-}
-
-std::shared_ptr<EndFrame> MV_4::superInitEndFrame() {
-  auto page = std::make_shared<EndFrame>();
-  page->sInit(*this);
-  return page;
 }
 
 void MV_4::removeFun() {
@@ -177,123 +98,7 @@ rt::DisplayPtr MV_4::getClipElement(std::string_view name, const rt::Container* 
   return parent ? parent->getChildByName(name) : nullptr;
 }
 
-// ------------------------------------------------------------------------------ sounds
-
-std::shared_ptr<SoundClass> MV_4::playLibrarySound(const std::string& name, bool loop,
-                                                   std::function<void()> fun, double startMs) {
-  _sound_url = name;
-  if (startMs < 0) startMs = 0;
-  auto& wrapper = _obj_sound[name];
-  if (!wrapper) {
-    // Kept even when the symbol is missing, so the look-up fails (and logs) once per name.
-    wrapper = std::make_shared<SoundClass>(cfg_.progressMs);
-    if (cfg_.soundInitVar) wrapper->initVar();
-    wrapper->load(name);
-  }
-  auto keep = wrapper;  // a callback run by playSound may touch the map
-  keep->fun = std::move(fun);
-  keep->loops = loop;
-  keep->playSound(startMs);
-  return keep;
-}
-
-std::shared_ptr<SoundClass> MV_4::playSound(const std::string& name, bool loop,
-                                            std::function<void()> fun) {
-  return playLibrarySound(name, loop, std::move(fun), 0);
-}
-
-void MV_4::stopSound(const std::string& name) {
-  const std::string key = name.empty() ? _sound_url : name;
-  if (key.empty()) return;
-  auto it = _obj_sound.find(key);
-  if (it == _obj_sound.end()) return;
-  it->second->stopSound();
-  _sound_url.clear();
-}
-
-void MV_4::setVolume(double volume, const std::string& name) {
-  volume = std::clamp(volume, 0.0, 1.0);
-  if (name.empty()) {
-    rt::Runtime::current().sounds().setMasterVolume(volume);
-    return;
-  }
-  if (auto it = _obj_sound.find(name); it != _obj_sound.end()) it->second->setVolume(volume);
-}
-
-void MV_4::playBGM() {
-  if (bgm) bgm->stopSound();
-  bgm = playLibrarySound(cfg_.music, true, {}, 0);
-  bgm->setVolume(current_volume);
-}
-
-void MV_4::stopBGM() {
-  if (bgm) bgm->stopSound();
-}
-
-void MV_4::stopMCSound(rt::Clip* clip) {
-  if (!clip) return;
-  for (const auto& c : clip->children())
-    if (auto* child = c->asClip()) child->stop();
-}
-
 // ------------------------------------------------------------- lock, frame, music button
-
-std::shared_ptr<rt::Sprite> MV_4::mc_lock() {
-  if (!lock_) {
-    lock_ = std::make_shared<rt::Sprite>();
-    lock_->setName("mc_lock");
-  }
-  const auto& s = STAGE();
-  if (lock_->width() != s.stageWidth() || lock_->height() != s.stageHeight()) {
-    auto& g = lock_->graphics();
-    g.clear();
-    g.beginFill(0x000000, 0);
-    g.drawRect(0, 0, s.stageWidth(), s.stageHeight());
-    g.endFill();
-  }
-  return lock_;
-}
-
-bool MV_4::lock() const { return lock_ && lock_->parent(); }
-
-void MV_4::setLock(bool on) {
-  if (!on) {
-    if (lock_ && lock_->parent()) lock_->removeFromParent();
-    return;
-  }
-  if (!_mc_skin) return;
-  _mc_skin->addChild(mc_lock());
-  // The music can still be switched while everything else is locked.
-  if (auto voice = mc_voice(); voice && voice->parent() == _mc_skin) _mc_skin->addChild(voice);
-  raiseMask();
-}
-
-std::shared_ptr<rt::Shape> MV_4::mc_mask() {
-  if (!mask_) {
-    const auto& s = STAGE();
-    const double w = s.stageWidth(), h = s.stageHeight();
-    mask_ = std::make_shared<rt::Shape>();
-    mask_->setName("mc_mask");
-    auto& g = mask_->graphics();
-    g.beginFill(0x000000, 1);
-    g.setEvenOdd(true);
-    g.drawRect(0, 0, 3 * w, 3 * h);
-    g.drawRect(w, h, w, h);
-    g.endFill();
-    mask_->setPosition(-w, -h);
-  }
-  return mask_;
-}
-
-void MV_4::addChildFun() { raiseMask(); }
-
-void MV_4::raiseMask() {
-  // Raising the frame is itself an addition inside the skin: no second run.
-  if (raising_ || !_mc_skin || !mask_) return;
-  raising_ = true;
-  _mc_skin->addChild(mask_);
-  raising_ = false;
-}
 
 rt::ClipPtr MV_4::mc_voice() {
   auto voice = voice_.lock();
@@ -315,8 +120,7 @@ void MV_4::showVoice(bool shown) {
 void MV_4::voiceHandle() {
   auto voice = mc_voice();
   if (!voice) return;
-  current_volume = voice->currentFrame() == 1 ? 0 : bgmVolume_;
-  if (bgm) bgm->setVolume(current_volume);
+  sounds_.setMusicOn(voice->currentFrame() != 1);
   voice->gotoAndStop(3 - voice->currentFrame());
 }
 

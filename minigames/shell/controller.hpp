@@ -2,9 +2,15 @@
 // The page controller MV_4 of modules 6 and 7: its timeline holds the start, title, game and
 // end pages on frames 7, 20, 40 and 60; landing on one closes the active page object and
 // builds the next. It is also the one service object that pages and actors call for
-// look-ups, sounds, the music button, the input lock, the black frame, the game constants,
-// the running score and (module 7) the star pool.
-#include <cstdint>
+// look-ups, sounds, the music button, the input lock, the black frame, the game's tuning
+// constants, the running score and (module 7) the star pool.
+//
+// The one object is built from parts by role, each in its own file: the pages
+// (PageSwitcher), the sounds (ShellSounds), the lock and black frame (InputLock), the
+// display effects (DisplayEffects), the clip playing (ClipPlayer) and the time text
+// (TimeText). The calls below only hand over to them; the fields are the parts' own, under
+// the names pages, actors, tests and play scripts know.
+#include <any>
 #include <deque>
 #include <functional>
 #include <map>
@@ -14,9 +20,15 @@
 #include <vector>
 
 #include "minigames/shell/actor.hpp"
+#include "minigames/shell/clip_player.hpp"
 #include "minigames/shell/config.hpp"
+#include "minigames/shell/effects.hpp"
+#include "minigames/shell/input_lock.hpp"
 #include "minigames/shell/page.hpp"
+#include "minigames/shell/page_switcher.hpp"
+#include "minigames/shell/shell_sounds.hpp"
 #include "minigames/shell/sound_class.hpp"
+#include "minigames/shell/time_text.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/loader.hpp"
 #include "runtime/stage.hpp"
@@ -26,7 +38,14 @@ namespace shell {
 class GameFrame;
 class EndFrame;
 
-class MV_4 : public rt::Clip {
+class MV_4 : public rt::Clip, public DisplayEffects, public TimeText {
+  // The parts, first: the fields below refer into them.
+  const ShellConfig& cfg_;
+  PageSwitcher pages_;
+  ShellSounds sounds_;
+  InputLock lock_;
+  ClipPlayer clips_;
+
  public:
   // The controller's page frames and the labels the pages jump to.
   static constexpr int kSetUpFrame = 1, kStartFrame = 7, kTitleFrame = 20, kGameFrame = 40,
@@ -39,16 +58,16 @@ class MV_4 : public rt::Clip {
   const ShellConfig& config() const { return cfg_; }
 
   // --- pages
-  void initFrame(int index);
-  void enterPage(const std::string& name);
-  void clearPage();
-  std::shared_ptr<Page> initClass(const std::string& name);
-  std::shared_ptr<GameFrame> initGameFrame();
-  std::shared_ptr<EndFrame> initEndFrame();
-  std::shared_ptr<GameFrame> superInitGameFrame();  // a plain game page
-  std::shared_ptr<EndFrame> superInitEndFrame();    // an end page without a score
+  void initFrame(int index) { pages_.initFrame(index); }
+  void enterPage(const std::string& name) { pages_.enterPage(name); }
+  void clearPage() { pages_.clearPage(); }
+  std::shared_ptr<Page> initClass(const std::string& name) { return pages_.initClass(name); }
+  std::shared_ptr<GameFrame> initGameFrame() { return pages_.initGameFrame(); }
+  std::shared_ptr<EndFrame> initEndFrame() { return pages_.initEndFrame(); }
+  std::shared_ptr<GameFrame> superInitGameFrame() { return pages_.superInitGameFrame(); }
+  std::shared_ptr<EndFrame> superInitEndFrame() { return pages_.superInitEndFrame(); }
   // Replaces the module's game page (tests, and the games as they come); empty: none.
-  void setGamePage(GamePageFactory f) { gamePage_ = std::move(f); }
+  void setGamePage(GamePageFactory f) { pages_.setGamePage(std::move(f)); }
 
   // --- look-ups
   rt::ClipPtr getLibraryElement(std::string_view name) const;
@@ -64,85 +83,64 @@ class MV_4 : public rt::Clip {
   // --- sounds
   std::shared_ptr<SoundClass> playLibrarySound(const std::string& name, bool loop = false,
                                                std::function<void()> fun = {},
-                                               double startMs = 0);
+                                               double startMs = 0) {
+    return sounds_.playLibrarySound(name, loop, std::move(fun), startMs);
+  }
   std::shared_ptr<SoundClass> playSound(const std::string& name, bool loop = false,
-                                        std::function<void()> fun = {});
-  void stopSound(const std::string& name = "");
-  void setVolume(double volume, const std::string& name = "");
-  void playBGM();
-  void stopBGM();
-  static void stopMCSound(rt::Clip* clip);
+                                        std::function<void()> fun = {}) {
+    return sounds_.playSound(name, loop, std::move(fun));
+  }
+  void stopSound(const std::string& name = "") { sounds_.stopSound(name); }
+  void setVolume(double volume, const std::string& name = "") { sounds_.setVolume(volume, name); }
+  void playBGM() { sounds_.playBGM(); }
+  void stopBGM() { sounds_.stopBGM(); }
+  static void stopMCSound(rt::Clip* clip) { ShellSounds::stopMCSound(clip); }
 
   // --- lock, black frame, music button
-  bool lock() const;
-  void setLock(bool on);
-  std::shared_ptr<rt::Sprite> mc_lock();
-  std::shared_ptr<rt::Shape> mc_mask();
+  bool lock() const { return lock_.locked(); }
+  void setLock(bool on) { lock_.set(on, mc_voice()); }
+  std::shared_ptr<rt::Sprite> mc_lock() { return lock_.rect(); }
+  std::shared_ptr<rt::Shape> mc_mask() { return lock_.frame(); }
   rt::ClipPtr mc_voice();
+  void showVoice(bool shown);
 
-  // --- display effects (effects.cpp): tints, filters and their pointer-input variants
-  // touch only the object given (nothing for an empty one); the clip-playing pair shares
-  // the one callback slot `_pmc_fun`.
-  static void reMoveColor(rt::DisplayObject* obj);
-  static void changeColor1(rt::DisplayObject* obj);
-  static void changeColor2(rt::DisplayObject* obj);
-  static void changeShadow(rt::DisplayObject* obj);
-  static void changeRed(rt::DisplayObject* obj);
-  static void changeLight(rt::DisplayObject* obj, double blurX, double blurY, uint32_t color,
-                          int quality, double strength);
-  static void changeMatrix(rt::DisplayObject* obj);
-  static void changeBlur(rt::DisplayObject* obj, double blurX = 4, double blurY = 4,
-                         int quality = 1);
-  static void changeShadowFilter(rt::DisplayObject* obj, double distance = 4, double angle = 45,
-                                 uint32_t color = 0, double alpha = 1, double blurX = 4,
-                                 double blurY = 4, double strength = 1, int quality = 1,
-                                 bool inner = false, bool knockout = false,
-                                 bool hideObject = false);
-  static void reMoveLight(rt::DisplayObject* obj);
-  static void reMoveMatrix(rt::DisplayObject* obj);
-  static void reMoveFilters(rt::DisplayObject* obj);
-  static void changeColorEnabled1(rt::DisplayObject* obj);
-  static void changeColorEnabled2(rt::DisplayObject* obj);
-  static void changeLightEnabled(rt::DisplayObject* obj, double blurX, double blurY,
-                                 uint32_t color, int quality, double strength);
-  static void changeMatrixEnabled(rt::DisplayObject* obj);
-  static void reMoveColorEnabled(rt::DisplayObject* obj);
-  static void reMoveLightEnabled(rt::DisplayObject* obj);
-  static void reMoveMatrixEnabled(rt::DisplayObject* obj);
-  static void reMoveFiltersEnaled(rt::DisplayObject* obj);
-  // Plays the clip on top of the controller (from `startFrame` unless 0) and calls
-  // `_pmc_fun` at its last frame.
-  void playClip(const rt::ClipPtr& clip, std::function<void()> fun = {}, int startFrame = 0);
-  // Steps the clip back one frame per displayed frame, where it stands, and calls `_pmc_fun`
-  // at its frame 1.
-  void backPlayClip(const rt::ClipPtr& clip, std::function<void()> fun = {});
-  std::function<void()> _pmc_fun;
-  // Seconds as a clock ("06:40", style 1) or in units ("6分40秒", styles 2 and 3).
-  static std::string getTimer(double seconds, bool showHours = false, int style = 1,
-                              bool showSeconds = true);
+  // --- clip playing (display effects and the time text come with DisplayEffects and
+  // TimeText): the pair shares the one callback slot `_pmc_fun`.
+  void playClip(const rt::ClipPtr& clip, std::function<void()> fun = {}, int startFrame = 0) {
+    clips_.play(clip, std::move(fun), startFrame);
+  }
+  void backPlayClip(const rt::ClipPtr& clip, std::function<void()> fun = {}) {
+    clips_.playBack(clip, std::move(fun));
+  }
 
   // --- score, star pool
   static std::string getScore(unsigned value, unsigned length = 3);
   std::shared_ptr<Actor> getStar();
   void recycleStar(const std::shared_ptr<Actor>& star);
 
+  // --- the game's tuning table, as its package handed it over in the row; T's defaults
+  // when the row holds no table of that type.
+  template <class T>
+  const T& constants() const {
+    if (const auto* table = std::any_cast<const T*>(&cfg_.tuning); table && *table) return **table;
+    static const T none;
+    return none;
+  }
+
   // --- fields
   rt::Stage& STAGE() const;
   static constexpr const rt::Loader* LOADER = nullptr;
-  std::vector<std::string> vec_page;
-  std::shared_ptr<Page> as_frame;
-  std::map<std::string, std::shared_ptr<SoundClass>, std::less<>> _obj_sound;
-  std::string _sound_url;
-  std::shared_ptr<SoundClass> bgm;
-  double bgm_volume() const { return bgmVolume_; }
-  void setBgmVolume(double v);
-  double current_volume = 0.5;
+  std::vector<std::string>& vec_page = pages_.names;
+  std::shared_ptr<Page>& as_frame = pages_.active;
+  std::map<std::string, std::shared_ptr<SoundClass>, std::less<>>& _obj_sound = sounds_.wrappers;
+  std::string& _sound_url = sounds_.lastStarted;
+  std::shared_ptr<SoundClass>& bgm = sounds_.bgm;
+  double bgm_volume() const { return sounds_.bgmVolume(); }
+  void setBgmVolume(double v) { sounds_.setBgmVolume(v); }
+  double& current_volume = sounds_.currentVolume;
+  std::function<void()>& _pmc_fun = clips_.callback;
   unsigned lev_index = 0;
-  std::weak_ptr<rt::DisplayObject> mc_hit;  // module 6: the boy's hit area
-  double LINE = 0;                          // module 6
   std::deque<std::shared_ptr<Actor>> recycle_star;
-  const CatchConstants& catchConstants() const;
-  const StarConstants& starConstants() const;
 
  private:
   void setUp();
@@ -153,19 +151,10 @@ class MV_4 : public rt::Clip {
   void setGameStart(const char* value);
   void voiceHandle();
   void removeFun();
-  void addChildFun();
-  void raiseMask();
-  void showVoice(bool shown);
+  void addChildFun() { lock_.raiseFrame(); }
 
-  const ShellConfig& cfg_;
-  GamePageFactory gamePage_;
-  double bgmVolume_ = 0.5;
   rt::Clip* _mc_skin = nullptr;
-  std::shared_ptr<rt::Sprite> lock_;
-  std::shared_ptr<rt::Shape> mask_;
   std::weak_ptr<rt::Clip> voice_;
-  bool voiceLooked_ = false;
-  bool raising_ = false;
 };
 
 }  // namespace shell

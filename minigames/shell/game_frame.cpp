@@ -1,6 +1,7 @@
 #include "minigames/shell/game_frame.hpp"
 
 #include "minigames/shell/controller.hpp"
+#include "minigames/shell/input_lock.hpp"
 #include "runtime/runtime.hpp"
 
 namespace shell {
@@ -38,14 +39,7 @@ std::shared_ptr<rt::Sprite> GameFrame::lockRect() {
     // Inside the game clip it begins at the stage's top-left corner.
     if (game) mc_lock_->setPosition(-game->x(), -game->y());
   }
-  const auto& s = MStage();
-  if (mc_lock_->width() != s.stageWidth() || mc_lock_->height() != s.stageHeight()) {
-    auto& g = mc_lock_->graphics();
-    g.clear();
-    g.beginFill(0x000000, 0);
-    g.drawRect(0, 0, s.stageWidth(), s.stageHeight());
-    g.endFill();
-  }
+  coverStage(*mc_lock_);
   return mc_lock_;
 }
 

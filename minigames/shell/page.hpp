@@ -3,13 +3,14 @@
 // page's frame, and moves on only by sending the controller to another frame label.
 #include <string>
 
+#include "minigames/shell/role_references.hpp"
 #include "runtime/events.hpp"
 
 namespace shell {
 
 class MV_4;
 
-class Page : public rt::EventDispatcher {
+class Page : public rt::EventDispatcher, public RoleReferences {
  public:
   ~Page() override;
   // Stores the controller in every role reference.
@@ -26,19 +27,8 @@ class Page : public rt::EventDispatcher {
   // The page's class name in its module ("R826006TitleFrame").
   virtual std::string className() const = 0;
 
-  // The role references: one controller, named by what the page asks of it.
-  MV_4* MainBaseData() const { return ctl_; }
-  MV_4* StaticData() const { return ctl_; }
-  MV_4* SoundPlayer() const { return ctl_; }
-  MV_4* ChildModel() const { return ctl_; }
-  MV_4* MCControl() const { return ctl_; }
-  MV_4* main() const { return ctl_; }
-
   // The controller forgets its pages before it goes.
   void controllerGone() { ctl_ = nullptr; }
-
- protected:
-  MV_4* ctl_ = nullptr;
 };
 
 }  // namespace shell

@@ -1,21 +1,6 @@
-// Module 7: the mini-game shell around the star game.
-#include "minigames/shell/modules.hpp"
+// Module 7: the mini-game shell around the star game (minigames/star_game).
 #include "minigames/shell/shell_module.hpp"
-#include "minigames/stars/star_game.hpp"
+#include "minigames/star_game/star_module.hpp"
 #include "runtime/package_abi.hpp"
 
-namespace {
-
-const shell::ShellConfig& config() {
-  static const shell::ShellConfig c = [] {
-    auto row = shell::starModule();
-    row.gamePage = [] { return std::make_shared<stars::R826007GameFrame>(); };
-    row.star = [] { return std::make_shared<stars::R826007Star>(); };
-    return row;
-  }();
-  return c;
-}
-
-}  // namespace
-
-TAMORELO_PACKAGE_CLASSES(reg) { shell::registerShell(reg, config()); }
+TAMORELO_PACKAGE_CLASSES(reg) { shell::registerShell(reg, stars::shellRow()); }

@@ -164,7 +164,7 @@ TEST(Filters, PointerVariantsSwitchInputWhereThereIsASetting) {
       {"reMoveColorEnabled", MV_4::reMoveColorEnabled, true},
       {"reMoveLightEnabled", MV_4::reMoveLightEnabled, true},
       {"reMoveMatrixEnabled", MV_4::reMoveMatrixEnabled, true},
-      {"reMoveFiltersEnaled", MV_4::reMoveFiltersEnaled, true},
+      {"reMoveFiltersEnabled", MV_4::reMoveFiltersEnabled, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,7 +191,7 @@ TEST(Filters, PointerVariantsSwitchInputWhereThereIsASetting) {
   // An empty object is skipped quietly.
   MV_4::changeColorEnabled1(nullptr);
   MV_4::changeLight(nullptr, 1, 1, 0, 1, 1);
-  MV_4::reMoveFiltersEnaled(nullptr);
+  MV_4::reMoveFiltersEnabled(nullptr);
 }
 
 // ----------------------------------------------------------------------- golden image

@@ -1,6 +1,8 @@
 // The page controller and the start, title and end pages of both mini-game modules: page
 // changes, the music button, the black frame and the lock, the how-to panel, the score.
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "runtime/log.hpp"
 #include "tests/minigames/shell_fixture.hpp"
@@ -276,6 +278,57 @@ TEST_P(HowTo, StartingWithThePanelOpenGoesStraightToTheGame) {
   EXPECT_FALSE(playing(row().code + "_howto"));
 }
 
+bool startsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
+
+TEST_P(HowTo, TheExampleStaysInItsBoxAndItsFingerOffTheFaces) {
+  openAndWait();
+  auto d = demo();
+  ASSERT_TRUE(d);
+  std::set<std::string> reported;  // each fault once, at its first frame
+  auto fault = [&](const std::string& what, int frame, const rt::Rect& r) {
+    if (reported.insert(what).second)
+      ADD_FAILURE() << what << " on frame " << frame << ": x " << r.left() << ".." << r.right()
+                    << ", y " << r.top() << ".." << r.bottom();
+  };
+  for (int f = 1; f <= d->totalFrames(); ++f) {
+    d->gotoAndStop(f);
+    const rt::Rect box = d->getChildAt(0)->getBounds(nullptr);
+    auto finger = d->getChildByName("demoFinger");
+    for (int i = 1; i < d->numChildren(); ++i) {
+      const auto& c = d->getChildAt(i);
+      const std::string name = c->name().empty() ? "child " + std::to_string(i) : c->name();
+      const rt::Rect r = c->getBounds(nullptr);
+      if (r.left() < box.left() || r.right() > box.right() || r.top() < box.top() ||
+          r.bottom() > box.bottom())
+        fault(name + " leaves the box", f, r);
+      // The finger marker keeps clear of the upper half of every character: its face.
+      const rt::Rect upper{r.x, r.y, r.width, r.height / 2};
+      if (finger && c != finger && startsWith(c->name(), "demo") &&
+          upper.intersects(finger->getBounds(nullptr)))
+        fault("the finger over " + name, f, upper);
+    }
+  }
+}
+
+TEST_P(Shell, TheTitleLeavesEveryDecorationInSight) {
+  toTitle();
+  auto logo = ctl()->getChildByName("titleLogo");
+  ASSERT_TRUE(logo);
+  const rt::Rect r = logo->getBounds(nullptr);
+  std::set<std::string> decorations, covered;
+  for (int f = 0; f < 60; ++f, h.frames(1)) {  // a whole swing
+    for (const auto& c : ctl()->children()) {
+      if (!startsWith(c->name(), "titleDeco")) continue;
+      decorations.insert(c->name());
+      const rt::Rect d = c->getBounds(nullptr);
+      if (d.intersects(r) && covered.insert(c->name()).second)
+        ADD_FAILURE() << c->name() << " on frame " << f << " spans x " << d.left() << ".."
+                      << d.right() << ", y " << d.top() << ".." << d.bottom();
+    }
+  }
+  EXPECT_FALSE(decorations.empty());
+}
+
 // ----------------------------------------------------------------------------- end page
 
 TEST_P(Shell, TheEndPageShowsTheLastThreeDigitsOfTheScore) {
@@ -349,6 +402,72 @@ TEST_P(Shell, TheMainButtonStartsTheShellAgainWithTheMusicOn) {
   EXPECT_EQ(std::count(ctl()->children().begin(), ctl()->children().end(), ctl()->mc_mask()), 1);
   toTitle();
   EXPECT_EQ(ctl()->currentFrame(), MV_4::kTitleFrame);
+}
+
+// ------------------------------------------------------- buttons that appear on a tap
+
+// Every button shown now, with its stage rectangle.
+void shownButtons(const rt::DisplayObject& obj, std::map<const rt::DisplayObject*, rt::Rect>& out) {
+  if (!obj.visible()) return;
+  if (obj.buttonMode() && obj.mouseEnabled()) out[&obj] = obj.getBounds(nullptr);
+  if (const auto* c = dynamic_cast<const rt::Container*>(&obj))
+    for (const auto& child : c->children()) shownButtons(*child, out);
+}
+
+// A child taps again where the finger was (or lifts it late): a button that comes up
+// there takes that tap. A fingertip reaches this far past the button it tapped.
+constexpr double kFingerPx = 24;
+
+struct TapStep {
+  const char* name;
+  std::string (*path)(const shell::ShellConfig&);  // the button, from the controller
+  void (*before)(Shell&);                           // brings up the page that shows it
+};
+
+TEST_P(Shell, NoTapBringsUpAButtonUnderTheFingerThatTapped) {
+  const TapStep steps[] = {
+      {"skip", [](const shell::ShellConfig&) { return std::string("skipBtn"); }, [](Shell&) {}},
+      {"start", [](const shell::ShellConfig& c) { return c.startButton; },
+       [](Shell& s) {
+         s.ctl()->setGamePage(s.row().gamePage);  // the module's own game comes up
+         s.toTitle();
+       }},
+      {"how to", [](const shell::ShellConfig& c) { return c.howToButton; },
+       [](Shell& s) { s.toTitle(); }},
+      {"close how to", [](const shell::ShellConfig&) { return std::string("howToMC.closePanelBtn"); },
+       [](Shell& s) {
+         s.toTitle();
+         s.tap(s.row().howToButton);
+         s.h.frames(20);
+       }},
+      {"again", [](const shell::ShellConfig&) { return std::string("replayBtn"); },
+       [](Shell& s) {
+         s.playTo(1);
+         s.ctl()->setGamePage(s.row().gamePage);
+       }},
+      {"main", [](const shell::ShellConfig&) { return std::string("btmBtn"); },
+       [](Shell& s) { s.playTo(1); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    open();
+    step.before(*this);
+    auto button = ctl()->find(step.path(row()));
+    ASSERT_TRUE(button);
+    std::map<const rt::DisplayObject*, rt::Rect> before, after;
+    shownButtons(*ctl(), before);
+    ASSERT_TRUE(before.count(button.get())) << "not shown";
+    rt::Rect finger = before.at(button.get());
+    finger = {finger.x - kFingerPx, finger.y - kFingerPx, finger.width + 2 * kFingerPx,
+              finger.height + 2 * kFingerPx};
+    h.tap(*button);
+    shownButtons(*ctl(), after);
+    for (const auto& [shown, rect] : after) {
+      if (!before.count(shown)) {
+        EXPECT_FALSE(rect.intersects(finger)) << shown->name() << " comes up under the finger";
+      }
+    }
+  }
 }
 
 // ------------------------------------------------------------- the controller's table

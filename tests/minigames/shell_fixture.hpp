@@ -6,16 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "contract/module_contract.hpp"
+#include "minigames/catch_game/catch_module.hpp"
 #include "minigames/shell/controller.hpp"
 #include "minigames/shell/game_frame.hpp"
-#include "minigames/shell/modules.hpp"
 #include "minigames/shell/pages.hpp"
 #include "minigames/shell/shell_module.hpp"
+#include "minigames/star_game/star_module.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/stand_in_host.hpp"
 
@@ -27,9 +29,12 @@ struct ModuleCase {
   std::string name() const { return row.code; }
 };
 
+// Test names and failure messages name the module, not the bytes of its row.
+inline void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name(); }
+
 inline std::vector<ModuleCase> bothModules() {
-  return {{"assets/PW31K7R5T826006.so", shell::catchModule()},
-          {"assets/PW31K7R5T826007.so", shell::starModule()}};
+  return {{"assets/PW31K7R5T826006.so", catchgame::shellRow()},
+          {"assets/PW31K7R5T826007.so", stars::shellRow()}};
 }
 
 using StandInHost = rt::test::StandInHost;

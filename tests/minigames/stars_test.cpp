@@ -27,6 +27,8 @@ class StarGame : public Shell {
   }
 
   rt::ClipPtr game() const { return clip("mc_game"); }
+  // The tuning the game runs with: the expectations below follow it.
+  const stars::StarConstants& k() const { return ctl()->constants<stars::StarConstants>(); }
   std::shared_ptr<rt::Sprite> monkey() const { return game()->child<rt::Sprite>("monkey"); }
   rt::ClipPtr shadow() const { return game()->child<rt::Clip>("mc_shadow"); }
   rt::ClipPtr meter() const { return game()->findAs<rt::Clip>("power.mc_power"); }
@@ -74,24 +76,27 @@ class StarGame : public Shell {
 
 TEST_P(StarGame, StarsComeAtOnceThenEvery400MsFromTheShuffleBag) {
   start();
-  EXPECT_EQ(text("timeTxt"), "60");
+  const double every = k().SHOW_TIME * 1000;
+  const auto bag = static_cast<std::ptrdiff_t>(k().QUE.size());
+  const auto flyersPerBag = std::count(k().QUE.begin(), k().QUE.end(), 2u);
+  EXPECT_EQ(text("timeTxt"), std::to_string(k().TIME));
   EXPECT_EQ(text("scoreDisplay"), "0") << "the artwork's text until the first catch";
   ASSERT_EQ(stars().size(), 1u) << "the first star at once";
-  h.advance(399);
+  h.advance(every - 1);
   EXPECT_EQ(stars().size(), 1u);
   h.advance(1);
   EXPECT_EQ(stars().size(), 2u);
-  // Each cycle of ten draws gives nine twinkling stars and one flying star.
+  // Each cycle of draws gives the bag's twinkling stars and its flying star.
   std::vector<int> types{int(num(*stars().back(), "type"))};
-  for (int i = 0; i < 28; ++i) {
-    h.advance(400);
+  for (int i = 0; i < 3 * bag - 2; ++i) {
+    h.advance(every);
     types.push_back(int(num(*game()->getChildAt(game()->numChildren() - 1), "type")));
   }
-  // The first star and 29 more: three bags of ten.
+  // The first star and the rest of three bags.
   types.insert(types.begin(), int(num(*stars().front(), "type")));
-  types.resize(30);
-  for (int bag = 0; bag < 3; ++bag)
-    EXPECT_EQ(std::count(types.begin() + bag * 10, types.begin() + bag * 10 + 10, 2), 1) << bag;
+  types.resize(static_cast<size_t>(3 * bag));
+  for (int b = 0; b < 3; ++b)
+    EXPECT_EQ(std::count(types.begin() + b * bag, types.begin() + (b + 1) * bag, 2), flyersPerBag) << b;
   EXPECT_EQ(std::count(types.begin(), types.end(), 0), 0) << "type 0 shows the twinkling frame";
 }
 
@@ -117,13 +122,33 @@ TEST_P(StarGame, TheMeterRunsUpAndDownStayingATickAtEachEnd) {
     at = c.ticks;
     EXPECT_EQ(m->currentFrame(), c.frame) << "after " << c.ticks << " ticks";
   }
-  // Release: the meter goes, its frame kept; the jump's power is the fill times 50.
+  // Release: the meter goes, its frame kept; the jump's power is the fill times MAX_POWER.
   h.release(*monkey());
   EXPECT_FALSE(game()->getChildByName("power")->visible());
   EXPECT_EQ(m->currentFrame(), n);
-  EXPECT_DOUBLE_EQ(num(*monkey(), "power"), 50);
+  EXPECT_DOUBLE_EQ(num(*monkey(), "power"), k().MAX_POWER);
   h.advance(1000);
   EXPECT_EQ(m->currentFrame(), n) << "the meter stops when hidden";
+}
+
+TEST_P(StarGame, TheMeterStaysOnTheStageWhereverTheMonkeyStands) {
+  start();
+  const auto& k = ctl()->constants<stars::StarConstants>();
+  auto power = game()->getChildByName("power");
+  ASSERT_TRUE(power);
+  const double width = h.stage().stageWidth();
+  for (double x : {k.MAX_X.x, 0.0, k.MAX_X.y - 60, k.MAX_X.y}) {
+    SCOPED_TRACE(x);
+    monkey()->setX(x);
+    shadow()->setX(x);
+    h.press(*monkey());
+    const rt::Rect r = power->getBounds(nullptr);
+    EXPECT_GE(r.left(), 0);
+    EXPECT_LE(r.right(), width);
+    h.release(*monkey());
+    for (int i = 0; i < 120 && gameField("lock"); ++i) h.frames(1);
+    ASSERT_FALSE(gameField("lock")) << "the jump did not end";
+  }
 }
 
 TEST_P(StarGame, AQuickReleaseJumpsWithTheSecondFrameAndAFullOneDivesDeep) {
@@ -132,7 +157,7 @@ TEST_P(StarGame, AQuickReleaseJumpsWithTheSecondFrameAndAFullOneDivesDeep) {
   const double restY = monkey()->y(), shadowRest = shadow()->y();
   h.press(*monkey());
   h.release(*monkey());
-  EXPECT_DOUBLE_EQ(num(*monkey(), "power"), 2.0 / 20 * 50);
+  EXPECT_DOUBLE_EQ(num(*monkey(), "power"), 2.0 / meter()->totalFrames() * k().MAX_POWER);
   h.advance(2000);
   EXPECT_EQ(gameField("lock"), 0) << "the dive has ended";
   // Full power: 150 px up, 275 px down.
@@ -217,8 +242,8 @@ TEST_P(StarGame, OneDiveFrameCountsEveryStarItTouchesWithOneSoundEach) {
   h.frames(1);
   EXPECT_EQ(ctl()->lev_index, 3u);
   EXPECT_EQ(text("scoreDisplay"), "3");
-  EXPECT_EQ(int(gameField("time_now")), before + 20);
-  EXPECT_EQ(text("timeTxt"), std::to_string(before + 20));
+  EXPECT_EQ(int(gameField("time_now")), before + 2 * static_cast<int>(k().ADD_TIME));
+  EXPECT_EQ(text("timeTxt"), std::to_string(before + 2 * static_cast<int>(k().ADD_TIME)));
   EXPECT_EQ(plays("s_right"), 1);
   EXPECT_EQ(plays("s_flash"), 1);
 }
@@ -235,11 +260,11 @@ TEST_P(StarGame, BonusSecondsAtTheLastSecondKeepTheGameGoing) {
   const auto s = nextShadow();
   f->setPosition(s.x, s.y + 30);
   h.frames(1);
-  EXPECT_EQ(text("timeTxt"), "11");
+  EXPECT_EQ(text("timeTxt"), std::to_string(1 + k().ADD_TIME));
   h.advance(2000);
   EXPECT_EQ(gameField("game_over"), 0);
   EXPECT_EQ(ctl()->currentFrame(), MV_4::kGameFrame);
-  h.advance(9000);
+  h.advance((k().ADD_TIME - 1) * 1000.0);
   EXPECT_EQ(gameField("game_over"), 1);
 }
 

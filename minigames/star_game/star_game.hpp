@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "minigames/shell/actor.hpp"
-#include "minigames/shell/config.hpp"
+#include "minigames/shell/controller.hpp"
 #include "minigames/shell/game_frame.hpp"
+#include "minigames/star_game/star_module.hpp"
 #include "runtime/time.hpp"
 
 namespace stars {
+
+// The game's tuning as the controller hands it over; the module's own before there is one.
+inline const StarConstants& constantsFrom(const shell::MV_4* controller) {
+  return controller ? controller->constants<StarConstants>() : tuning();
+}
 
 // The monkey around the game clip's "mc_monkey", with "mc_shadow" as its shadow. Dispatches
 // Open on every frame of the shadow's dive and Complete when the shadow is back at rest.
@@ -33,7 +39,7 @@ class R826007Monkey : public shell::Actor {
   void followFun();
   void jumpFun();
   void skinTo(const char* label);
-  const shell::StarConstants& k() const;
+  const StarConstants& k() const { return constantsFrom(ctl_); }
   rt::ClipPtr mc_shadow;
 };
 
@@ -81,7 +87,7 @@ class R826007Star : public shell::Actor {
   void fadeFun();
   void flightFun();
   void startimerFun();
-  const shell::StarConstants& k() const;
+  const StarConstants& k() const { return constantsFrom(ctl_); }
   Fun fun = Fun::None;
 };
 
@@ -119,11 +125,12 @@ class R826007GameFrame : public shell::GameFrame {
   void starCloseFun(rt::Event&) {}
   void starCompleteFun(rt::Event& e);
   void mouseDownFun();
+  void placeMeter(const rt::DisplayObject& monkey);
   void mouseUpFun();
   void monkeyOpenFun();
   void monkeyCompleteFun();
   void exposeFields();
-  const shell::StarConstants& k() const;
+  const StarConstants& k() const { return constantsFrom(ctl_); }
   // Stars shown but still fading in: not catchable yet, but the page's until it ends.
   std::vector<std::shared_ptr<R826007Star>> fading_in_;
 };

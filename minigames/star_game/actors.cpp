@@ -2,14 +2,13 @@
 #include <cmath>
 
 #include "minigames/shell/controller.hpp"
-#include "minigames/stars/star_game.hpp"
+#include "minigames/star_game/star_game.hpp"
 #include "runtime/random.hpp"
 #include "runtime/stage.hpp"
 
 namespace stars {
 
 namespace {
-const shell::StarConstants kNone;
 double roundHalfUp(double v) { return std::floor(v + 0.5); }
 }  // namespace
 
@@ -22,10 +21,6 @@ R826007Monkey::R826007Monkey() : Actor(true) {
   expose("power", power);
   expose("jumping", [this] { return rt::Value(has(rt::Ev::EnterFrame, "jump")); });
   expose("following", [this] { return rt::Value(has(rt::Ev::EnterFrame, "follow")); });
-}
-
-const shell::StarConstants& R826007Monkey::k() const {
-  return ctl_ ? ctl_->starConstants() : kNone;
 }
 
 void R826007Monkey::skinTo(const char* label) {
@@ -175,7 +170,6 @@ R826007Star::R826007Star() : Actor(true) {
   expose("flying", [this] { return rt::Value(fun == Fun::Flight && has(rt::Ev::EnterFrame, "fun")); });
 }
 
-const shell::StarConstants& R826007Star::k() const { return ctl_ ? ctl_->starConstants() : kNone; }
 
 void R826007Star::init() {
   star_timer = std::make_shared<rt::Timer>(1000);

@@ -3,21 +3,13 @@
 #include <algorithm>
 
 #include "minigames/shell/controller.hpp"
-#include "minigames/stars/star_game.hpp"
+#include "minigames/star_game/star_game.hpp"
 #include "runtime/random.hpp"
 #include "runtime/runtime.hpp"
 
 namespace stars {
 
-namespace {
-const shell::StarConstants kNone;
-}
-
 R826007GameFrame::~R826007GameFrame() { rt::clearInterval(CheckshowTime); }
-
-const shell::StarConstants& R826007GameFrame::k() const {
-  return ctl_ ? ctl_->starConstants() : kNone;
-}
 
 // ---------------------------------------------------------------------------- start
 
@@ -170,7 +162,7 @@ void R826007GameFrame::mouseDownFun() {
   auto m = monkey();
   if (!m || game_over) return;
   if (mc_power) {
-    mc_power->setX(m->x() + m->width() / 2);
+    placeMeter(*m);
     playSound("s_click");
     mc_power->show();
   } else {
@@ -178,6 +170,17 @@ void R826007GameFrame::mouseDownFun() {
   }
   m->stopFollow();
   MStage().on(rt::Ev::PointerUp, "mouseUpFun", *this, &R826007GameFrame::mouseUpFun);
+}
+
+void R826007GameFrame::placeMeter(const rt::DisplayObject& monkey) {
+  mc_power->setX(monkey.x() + monkey.width() / 2);
+  // The monkey may stand partly off the stage; its meter stays whole on it.
+  const rt::Rect r = mc_power->getBounds(nullptr);
+  const double shift = r.left() < 0 ? -r.left() : std::min(0.0, MStage().stageWidth() - r.right());
+  if (shift == 0 || !mc_power->parent()) return;
+  const auto* parent = mc_power->parent();
+  const double local = parent->globalToLocal({shift, 0}).x - parent->globalToLocal({0, 0}).x;
+  mc_power->setX(mc_power->x() + local);
 }
 
 void R826007GameFrame::mouseUpFun() {
