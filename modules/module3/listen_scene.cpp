@@ -69,7 +69,7 @@ void ListenScene::ANSER(rt::Clip& picture) {
   int k = picture.currentFrame();
   if (k <= RNum) {
     RNum_arr[static_cast<size_t>(k - 1)] = 1;
-    if (auto r = navigatorClip("reaction")) r->gotoAndPlay("YES");
+    react("YES");
     channel = playSound(RSod);
     // A right sound cut short never completes, so its follow-up never comes.
     if (channel) channel->on(rt::Ev::SoundComplete, "SCR", *this, &ListenScene::SCR);
@@ -88,19 +88,27 @@ void ListenScene::ANSER(rt::Clip& picture) {
       });
     }
   } else {
-    if (auto r = navigatorClip("reaction")) r->gotoAndPlay("NO");
+    react("NO");
     channel = playSound(WSod);
     if (channel) channel->on(rt::Ev::SoundComplete, "SCW", *this, &ListenScene::SCW);
     showMark("XX_mc", picture.x(), picture.y());
   }
 }
 
+// The ending's stretch plays out whatever is tapped meanwhile: a child still tapping would
+// otherwise start the reaction again every time and never reach the chest.
+void ListenScene::react(std::string_view label) {
+  auto r = navigatorClip("reaction");
+  if (!r) return;
+  int show = r->frameOfLabel("show");
+  if (r->isPlaying() && show > 0 && r->currentFrame() >= show) return;
+  r->gotoAndPlay(label);
+}
+
 void ListenScene::SCR() { playSound(RAfter3); }
 
 void ListenScene::SCW() { playSound(WAfter); }
 
-void ListenScene::GoShow() {
-  if (auto r = navigatorClip("reaction")) r->gotoAndPlay("show");
-}
+void ListenScene::GoShow() { react("show"); }
 
 }  // namespace module3

@@ -120,6 +120,7 @@ class ListenScene : public Scene {
 
  private:
   void enter();
+  void react(std::string_view label);
   Setup setup_;
   std::vector<std::shared_ptr<rt::Sound>> Qsound;  // Qsound[k - 1]: option k
   std::shared_ptr<rt::Sound> RSod, WSod, RAfter3, WAfter;

@@ -229,6 +229,23 @@ TEST_F(SceneFour, TwoRightTapsStartTwoTimersEachPlayingTheShow) {
   EXPECT_EQ(host->treasures, (std::vector<int>{4, 4}));
 }
 
+// A child who goes on tapping, right and wrong, every 80 ms after the right answer still
+// reaches the chest: a tap during the ending does not start the reaction again.
+TEST_F(SceneFour, TapsThatGoOnAfterTheRightAnswerDoNotHoldTheEndingOff) {
+  for (int wrong : {0, 2}) {
+    SCOPED_TRACE(wrong ? "tapping a wrong picture" : "tapping the right picture");
+    host->treasures.clear();
+    goToScene(3);
+    goToScene(4);
+    h.tap(*pictureOf(1));
+    for (int t = 0; t < 100 && host->treasures.empty(); ++t) {
+      h.advance(80);
+      h.tap(*pictureOf(wrong ? wrong : 1));
+    }
+    EXPECT_EQ(host->treasures, std::vector<int>{4});
+  }
+}
+
 TEST_F(SceneFour, LeavingWithinTheDelayMeansNoShow) {
   struct Case {
     const char* what;
