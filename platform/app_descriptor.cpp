@@ -2,6 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/posix_files.hpp"
 #include "runtime/log.hpp"
 
 namespace platform {
@@ -12,13 +16,19 @@ std::string idOf(const pugi::xml_document& doc, const std::string& path);
 
 std::string readAppId(const std::string& appDir) {
   std::string path = (appDir.empty() ? std::string(".") : appDir) + "/" + kAppDescriptorFile;
-  pugi::xml_document doc;
-  pugi::xml_parse_result res = doc.load_file(path.c_str());
-  if (!res) {
-    rt::logWarn("app descriptor " + path + ": " + res.description());
-    return "";
+  // Read as every other file is: without blocking, regular files only, within the cap.
+  std::vector<uint8_t> bytes;
+  std::string why;
+  switch (PosixFiles().read(path, kMaxAppDescriptorBytes, bytes, why)) {
+    case rt::Files::Read::Ok: break;
+    case rt::Files::Read::Missing:
+      rt::logWarn("app descriptor " + path + ": missing");
+      return "";
+    case rt::Files::Read::Failed:
+      rt::logWarn("app descriptor " + path + ": " + why);
+      return "";
   }
-  return idOf(doc, path);
+  return parseAppId({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, path);
 }
 
 std::string parseAppId(std::string_view xml, const std::string& where) {

@@ -826,13 +826,24 @@ CairoRenderer::TextEntry* CairoRenderer::textLayout(const rt::TextField& t) {
     default: pango_layout_set_alignment(l, PANGO_ALIGN_LEFT); break;
   }
   // pango wants valid UTF-8; anything else is shown with replacement marks, not dropped.
-  if (g_utf8_validate(e.text.data(), static_cast<gssize>(e.text.size()), nullptr)) {
-    pango_layout_set_text(l, e.text.data(), static_cast<int>(e.text.size()));
-  } else {
-    gchar* fixed = g_utf8_make_valid(e.text.data(), static_cast<gssize>(e.text.size()));
-    pango_layout_set_text(l, fixed, -1);
-    g_free(fixed);
+  std::string_view text = e.text;
+  gchar* fixed = nullptr;
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    fixed = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    text = fixed;
   }
+  // Laying out one long word costs far more than its length: past the cap, only the start
+  // is laid out, cut between characters.
+  if (text.size() > rt::kMaxTextBytes) {
+    size_t n = rt::kMaxTextBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    rt::logWarn("renderer: a text of " + std::to_string(text.size()) + " bytes is longer than " +
+                std::to_string(rt::kMaxTextBytes) + "; only its first " + std::to_string(n) +
+                " are laid out");
+    text = text.substr(0, n);
+  }
+  pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
+  g_free(fixed);
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(l, &ink, &logical);
   double boxH = finite(e.h) ? e.h : 0;

@@ -284,6 +284,8 @@ void placement(const json& o, PlacementDef& p, const std::string& sym, const At&
 void textItem(const json& o, PlacementDef& p, const std::string& sym, const At& at) {
   p.kind = PlacementDef::Text;
   p.text = str(o["text"], sym, at("text"));
+  if (p.text.size() > kMaxTextBytes)
+    fail(sym, at("text"), "a text longer than " + std::to_string(kMaxTextBytes) + " bytes");
   p.boxWidth = numOr(o, "width", 100, sym, at);
   p.boxHeight = numOr(o, "height", 30, sym, at);
   if (o.contains("font")) p.format.font = str(o["font"], sym, at("font"));

@@ -182,6 +182,11 @@ std::vector<std::weak_ptr<Clip>> Clip::enter(int frame) {
   ++serial_;
   std::vector<std::weak_ptr<Clip>> born;
   if (def_) {
+    // Placements come in depth order, so each new child goes at or after the place of the
+    // one before: the search for its place starts there, and a frame costs one pass over
+    // the children instead of one per placement. `from` holds while the children are as
+    // this loop left them; when an event handler restacks them, the next search starts over.
+    Search from;
     const auto& ps = def_->placements;
     for (size_t i = 0; i < ps.size(); ++i) {
       const PlacementDef& p = ps[i];
@@ -198,14 +203,27 @@ std::vector<std::weak_ptr<Clip>> Clip::enter(int frame) {
         if (!obj) continue;
         live_[i] = {obj, false};
         placed_[obj.get()] = {i, p.depth};
-        Container::addChildAt(obj, insertionIndex(p.depth, obj.get()));
+        bool ahead = from.valid(*this) && p.depth > from.depth;
+        int at = insertionIndex(p.depth, obj.get(), ahead ? from.index : 0);
+        bool alone = onlyThisChanges([&] { Container::addChildAt(obj, at); });
+        from = alone ? Search{static_cast<size_t>(at) + 1, p.depth, revision()} : Search{};
         if (auto c = std::dynamic_pointer_cast<Clip>(obj)) born.push_back(c);
       } else if (it != live_.end()) {
         auto obj = it->second.obj.lock();
         live_.erase(it);
         if (obj) {
           placed_.erase(obj.get());
-          if (obj->parent() == this) removeChild(obj.get());
+          if (obj->parent() == this) {
+            int at = getChildIndex(obj.get());
+            bool kept = from.valid(*this);
+            bool alone = onlyThisChanges([&] { removeChildAt(at); });
+            if (kept && alone) {
+              from.index -= static_cast<size_t>(at) < from.index ? 1 : 0;
+              from.revision = revision();
+            } else {
+              from = {};
+            }
+          }
         }
       }
     }
@@ -283,10 +301,10 @@ DisplayPtr Clip::createPlacement(const PlacementDef& p) {
   return obj;
 }
 
-int Clip::insertionIndex(int depth, const DisplayObject* self) const {
+int Clip::insertionIndex(int depth, const DisplayObject* self, size_t from) const {
   const auto& kids = children();
   // Below the lowest timeline child that lies above this depth...
-  for (size_t i = 0; i < kids.size(); ++i) {
+  for (size_t i = from; i < kids.size(); ++i) {
     auto it = placed_.find(kids[i].get());
     if (kids[i].get() != self && it != placed_.end() && it->second.second > depth)
       return static_cast<int>(i);
@@ -297,6 +315,15 @@ int Clip::insertionIndex(int depth, const DisplayObject* self) const {
     if (kids[i].get() != self && it != placed_.end()) return static_cast<int>(i + 1);
   }
   return 0;
+}
+
+bool Clip::onlyThisChanges(const std::function<void()>& step) {
+  // Revisions are handed out in sequence: the step's own change of the children takes the
+  // next one, and any later change (a handler of the events it sends) one after that.
+  changed();
+  uint64_t before = revision();
+  step();
+  return revision() == before + 1;
 }
 
 void Clip::childRemoved(DisplayObject* child) {

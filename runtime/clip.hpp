@@ -75,7 +75,18 @@ class Clip : public Container {
   std::vector<std::weak_ptr<Clip>> enter(int frame);
   void applyTweens(const PlacementDef& p, DisplayObject& obj) const;
   DisplayPtr createPlacement(const PlacementDef& p);
-  int insertionIndex(int depth, const DisplayObject* self) const;
+  // Where a new timeline child of `depth` goes; no timeline child before `from` lies above it.
+  int insertionIndex(int depth, const DisplayObject* self, size_t from) const;
+  // Where the search for a deeper child's place may start: no timeline child before `index`
+  // lies above `depth`, while this clip's revision is `revision`.
+  struct Search {
+    size_t index = 0;
+    int depth = 0;
+    uint64_t revision = 0;  // 0: start over
+    bool valid(const Clip& c) const { return revision != 0 && c.revision() == revision; }
+  };
+  // Runs `step`, a change of the children; false when something else changed them as well.
+  bool onlyThisChanges(const std::function<void()>& step);
   void runOrDefer(Entry e);
 
   std::shared_ptr<const ClipDef> def_;

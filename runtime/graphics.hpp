@@ -1,6 +1,7 @@
 #pragma once
 // Vector drawing commands of a Shape (or of any container's own graphics), kept as a list
 // that the renderer replays and that hit tests flatten into polygons.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +10,10 @@
 #include "runtime/geom.hpp"
 
 namespace rt {
+
+// The longest text a text field lays out, in bytes; artwork with a longer one is refused.
+// Laying out one long word grows faster than its length; real labels are a few lines.
+inline constexpr size_t kMaxTextBytes = 4096;
 
 struct LineStyle {
   double width = 1;

@@ -114,6 +114,9 @@ TEST(ArtworkCaps, DeepOrHugeFilesAreRefusedQuicklyWithOneMessage) {
       {"each symbol placing the next twice, 30 deep", chain(30, 2),
        "an instance would build more than 200000 objects"},
       {"a file over the size cap", big, "the file is larger than 16 MiB"},
+      // One word of a million letters took minutes to lay out.
+      {"a text past the cap", R"({"symbols":{"A":{"layers":[[{"text":")" + std::string(1000000, 'x') +
+                                  R"("}]]}}})", "a text longer than 4096 bytes"},
   };
   for (const auto& c : cases) {
     auto t0 = std::chrono::steady_clock::now();
@@ -131,6 +134,8 @@ TEST(ArtworkCaps, DeepOrHugeFilesAreRefusedQuicklyWithOneMessage) {
   std::string brackets = R"({"symbols":{"A":{"layers":[[{"text":")" + std::string(200, '[') +
                          R"(\"{{"}]]}}})";
   EXPECT_TRUE(parseArtwork(brackets, "ok.json", "p", nullptr, err)) << err;
+  std::string longest = R"({"symbols":{"A":{"layers":[[{"text":")" + std::string(4096, 'x') + R"("}]]}}})";
+  EXPECT_TRUE(parseArtwork(longest, "ok.json", "p", nullptr, err)) << err;
 }
 
 TEST(ArtworkCaps, DeepFieldsAreNamedInFullAndBadNumbersRefused) {
