@@ -426,11 +426,11 @@ uint64_t contentHash(const std::vector<rt::GraphicsPath>& paths) {
   return h;
 }
 
-// Kept rasters hold at most this many pixels in all, or this many screenfuls of the target
-// when that is more: a scene stacks a few full-stage backgrounds, and one that cannot be
-// kept is filled afresh at every redraw however little of it shows.
-constexpr long kRasterBudget = 1l << 20;
-constexpr long kRasterScreens = 6;
+// Bytes of a picture w x h pixels as the renderer makes it (rows on 64-byte boundaries).
+long pictureBytes(long w, long h) {
+  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(w));
+  return stride > 0 ? (stride + 63l) / 64 * 64 * h : 0;
+}
 
 }  // namespace
 
@@ -527,42 +527,85 @@ cairo_t* pictureContext(cairo_surface_t* s, double ix, double iy, int x0, int y0
 void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                                         const cairo_matrix_t& dm,
                                         const std::function<void(cairo_t*)>& draw) {
-  int w = a.x1 - a.x0, h = a.y1 - a.y0;
-  // Made like a kept raster (same size, same row starts), so that both give the same pixels.
-  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  // A picture of up to kScratchBytes is made whole, as a kept one is. A bigger one (never
+  // kept) is made in bands of kBandRows rows, only those that meet what can show: inside a
+  // layer its area, else the clip's rectangles. Its bands lie where they lie whatever the
+  // clip, so a damage-only frame shows the pixels of a full redraw: a drawing cut at
+  // another row or column is filled a step apart in a few edge pixels, as the scan
+  // converter steps its edges from where the cut starts. Scratch memory does not grow with
+  // the target.
+  // Picture pixel (0, 0) is context pixel (ix + a.x0, iy + a.y0).
+  long ox = static_cast<long>(ix) + a.x0, oy = static_cast<long>(iy) + a.y0;
+  long w = a.x1 - a.x0, h = a.y1 - a.y0;
+  struct Run {
+    long y0, y1;
+  };
+  std::vector<Run> runs;
+  auto addShown = [&](const IRect& r) {
+    Run u{std::max(0l, r.y0 - oy), std::min(h, r.y1 - oy)};
+    if (r.x1 - ox > 0 && r.x0 - ox < w && u.y1 > u.y0) runs.push_back(u);
+  };
+  IRect whole{0, 0, targetW_, targetH_};
+  if (const Layer* l = drawLayer()) addShown({0, 0, l->w, l->h});
+  else if (clip_.empty()) addShown(whole);
+  else for (const auto& r : clip_) addShown(roundOut(r).intersected(whole));
+  if (runs.empty()) return;  // none of it can show
+  std::sort(runs.begin(), runs.end(), [](const Run& p, const Run& q) { return p.y0 < q.y0; });
+  size_t n = 0;
+  for (const Run& r : runs) {
+    if (n > 0 && r.y0 <= runs[n - 1].y1) {
+      runs[n - 1].y1 = std::max(runs[n - 1].y1, r.y1);
+    } else {
+      runs[n++] = r;
+    }
+  }
+  runs.resize(n);
+  size_t filledBefore = filled_;
+  int cw = static_cast<int>(w);
+  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, cw);
   stride = stride > 0 ? (stride + 63) / 64 * 64 : 0;
-  size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+  long band = pictureBytes(w, h) <= kScratchBytes ? h : std::min(kBandRows, std::max(1l, kScratchBytes / std::max(stride, 1)));
+  size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(band);
   if (bytes > pictureBytes_) {
     std::free(pictureMemory_);
     pictureMemory_ = std::aligned_alloc(64, bytes);
     pictureBytes_ = pictureMemory_ ? bytes : 0;
   }
-  cairo_surface_t* s = nullptr;
-  if (stride > 0 && pictureMemory_) {
-    std::memset(pictureMemory_, 0, bytes);
-    s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pictureMemory_),
-                                            CAIRO_FORMAT_ARGB32, w, h, stride);
-  }
-  if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    if (s) cairo_surface_destroy(s);
+  if (stride <= 0 || !pictureMemory_) {
     // No room for the picture: drawn straight, which only rounds edges a little differently.
     cairo_save(c);
     draw(c);
     cairo_restore(c);
     return;
   }
-  cairo_t* sc = pictureContext(s, ix, iy, a.x0, a.y0, dm);
-  draw(sc);
-  cairo_destroy(sc);
-  cairo_surface_flush(s);
-  double x = ix + a.x0, y = iy + a.y0;
-  cairo_save(c);
-  cairo_identity_matrix(c);
-  cairo_set_source_surface(c, s, x, y);
-  cairo_rectangle(c, x, y, w, h);
-  cairo_fill(c);
-  cairo_restore(c);
-  cairo_surface_destroy(s);
+  long next = 0;  // the first row not yet made
+  for (const Run& r : runs) {
+    for (long y = std::max(next, r.y0 / band * band); y < r.y1; y += band) {
+      int bh = static_cast<int>(std::min(band, h - y));
+      next = y + bh;
+      std::memset(pictureMemory_, 0, static_cast<size_t>(stride) * bh);
+      cairo_surface_t* s = cairo_image_surface_create_for_data(
+          static_cast<unsigned char*>(pictureMemory_), CAIRO_FORMAT_ARGB32, cw, bh, stride);
+      if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return;
+      }
+      int bx0 = a.x0, by0 = a.y0 + static_cast<int>(y);
+      cairo_t* sc = pictureContext(s, ix, iy, bx0, by0, dm);
+      draw(sc);
+      cairo_destroy(sc);
+      cairo_surface_flush(s);
+      double x = ix + bx0, yy = iy + by0;
+      cairo_save(c);
+      cairo_identity_matrix(c);
+      cairo_set_source_surface(c, s, x, yy);
+      cairo_rectangle(c, x, yy, cw, bh);
+      cairo_fill(c);
+      cairo_restore(c);
+      cairo_surface_destroy(s);
+    }
+  }
+  if (filled_ > filledBefore) filled_ = filledBefore + 1;  // one shape, however many bands
 }
 
 void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const rt::Matrix& m,
@@ -628,10 +671,6 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   cairo_restore(c);
 }
 
-long CairoRenderer::rasterBudget() const {
-  return std::max(kRasterBudget, kRasterScreens * targetW_ * targetH_);
-}
-
 bool CairoRenderer::fillBoxes(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
                               const cairo_matrix_t& dm, const rt::ColorTransform& ct) {
   if (dm.xy != 0 || dm.yx != 0) return false;
@@ -671,9 +710,12 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   if (w <= 0 || h <= 0) return false;
   // A big picture on trial costs more than it may save: its memory is fresh every time
   // (mapped, faulted in), where the shared scratch picture is warm.
-  if (trial ? w * h > kTrialMaxPixels ||
-                  trialPixels_ + w * h > std::max(kTrialPixels, static_cast<long>(targetW_) * targetH_)
-            : rasterPixels_ + w * h > rasterBudget())
+  long bytes = pictureBytes(w, h);
+  // One bigger than a band is made in bands (paintThroughScratch), never kept: a kept
+  // picture and a fresh one must be made alike to show the same pixels.
+  if (bytes > kScratchBytes) return false;
+  if (trial ? w * h > kTrialMaxPixels || trialBytes_ + bytes > kTrialBytes
+            : rasterBytes_ + bytes > pictureBudget_)
     return false;
   cairo_surface_t* s = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
   if (!s) return false;
@@ -683,38 +725,38 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   cairo_destroy(rc);
   cairo_surface_flush(s);
   e.raster = s;
-  e.pixels = w * h;
+  e.bytes = bytes;
   e.trial = trial;
   if (trial) {
     e.made = frame_;
-    trialPixels_ += e.pixels;
+    trialBytes_ += e.bytes;
     trials_.push_back(&e);
   } else {
-    rasterPixels_ += e.pixels;
+    rasterBytes_ += e.bytes;
   }
   return true;
 }
 
 void CairoRenderer::keepRaster(ShapeEntry& e) {
-  trialPixels_ -= e.pixels;
+  trialBytes_ -= e.bytes;
   e.trial = false;
-  if (rasterPixels_ + e.pixels > rasterBudget()) {
+  if (rasterBytes_ + e.bytes > pictureBudget_) {
     // No room to keep it: copied this once, and made again when there is.
     e.trial = true;
     e.made = 0;
-    trialPixels_ += e.pixels;
+    trialBytes_ += e.bytes;
     return;
   }
-  rasterPixels_ += e.pixels;
+  rasterBytes_ += e.bytes;
 }
 
 void CairoRenderer::dropRaster(ShapeEntry& e) {
   if (!e.raster) return;
   cairo_surface_destroy(e.raster);
   e.raster = nullptr;
-  (e.trial ? trialPixels_ : rasterPixels_) -= e.pixels;
+  (e.trial ? trialBytes_ : rasterBytes_) -= e.bytes;
   e.trial = false;
-  e.pixels = 0;
+  e.bytes = 0;
 }
 
 void CairoRenderer::setShapeCache(bool on) {
@@ -723,6 +765,20 @@ void CairoRenderer::setShapeCache(bool on) {
   for (auto& [k, e] : shapes_) dropRaster(e);
   shapes_.clear();
   trials_.clear();
+}
+
+CairoRenderer::MemoryUse CairoRenderer::memoryUse() const {
+  auto bytesOf = [](cairo_surface_t* s) -> long {
+    return s ? static_cast<long>(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s) : 0;
+  };
+  MemoryUse m;
+  m.keptPictures = rasterBytes_;
+  m.trialPictures = trialBytes_;
+  m.scratch = static_cast<long>(pictureBytes_);
+  for (auto* s : layerPool_) m.layers += bytesOf(s);
+  for (const auto& [k, e] : texts_) m.textMasks += bytesOf(e.mask);
+  for (const auto& [k, e] : bitmaps_) m.bitmaps += static_cast<long>(e.pixels.size() * sizeof(uint32_t));
+  return m;
 }
 
 size_t CairoRenderer::cachedShapeRasters() const {

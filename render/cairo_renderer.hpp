@@ -97,6 +97,23 @@ class CairoRenderer : public rt::Renderer {
   void setSkipHidden(bool on) { skipHidden_ = on; }
   size_t cachedShapeRasters() const;
 
+  // Memory in bytes, whatever the target's size: a 4K screen holds no more than a small
+  // one, its big pictures are filled afresh where they are redrawn instead of kept. Kept
+  // shape pictures hold at most the picture budget, pictures on trial kTrialBytes; a
+  // picture of more than kScratchBytes is never kept and is made kBandRows rows at a time.
+  // A full-stage background at 1024x768 (3 MB) is kept; at 4K (25 MB) it is filled in the
+  // bands that meet the damage.
+  static constexpr long kPictureBudget = 12l << 20;
+  static constexpr long kTrialBytes = 3l << 20;
+  static constexpr long kScratchBytes = 4l << 20;
+  static constexpr long kBandRows = 128;
+  void setPictureBudget(long bytes) { pictureBudget_ = std::max(0l, bytes); }
+  struct MemoryUse {
+    long keptPictures = 0, trialPictures = 0, scratch = 0, layers = 0, textMasks = 0, bitmaps = 0;
+    long total() const { return keptPictures + trialPictures + scratch + layers + textMasks + bitmaps; }
+  };
+  MemoryUse memoryUse() const;
+
  private:
   struct Layer {
     enum Mode : uint8_t {
@@ -161,7 +178,7 @@ class CairoRenderer : public rt::Renderer {
   struct ShapeEntry {
     ShapeKey key;
     cairo_surface_t* raster = nullptr;
-    long pixels = 0;
+    long bytes = 0;
     uint64_t used = 0;
     bool trial = false;  // made at its first drawing, kept only if it comes again soon
     uint64_t made = 0;
@@ -186,7 +203,6 @@ class CairoRenderer : public rt::Renderer {
                    const cairo_matrix_t& dm, double ix, double iy, bool trial);
   // A picture on trial that came again: kept for good when the budget has room.
   void keepRaster(ShapeEntry& e);
-  long rasterBudget() const;
   // The area of device rectangle `dev` (relative to (ox, oy) in target pixels) with
   // `margin`, cut just outside the target; nullopt when none of it is near the target.
   std::optional<PixelArea> pixelArea(rt::Rect dev, double margin, double ox, double oy) const;
@@ -234,15 +250,15 @@ class CairoRenderer : public rt::Renderer {
   bool skipHidden_ = true;
   bool cullToClip_ = false;   // this frame: skip subtrees outside the clip
   size_t hiddenBefore_ = 0;   // this frame: nodes before this one are covered
-  long rasterPixels_ = 0;
+  long rasterBytes_ = 0;
+  long pictureBudget_ = kPictureBudget;
   // Pictures made at a shape's first drawing, dropped unless it comes again within
-  // kTrialFrames; they hold at most a screenful (or kTrialPixels) between them.
+  // kTrialFrames; they hold at most kTrialBytes between them.
   std::vector<ShapeEntry*> trials_;
-  long trialPixels_ = 0;
+  long trialBytes_ = 0;
   static constexpr uint64_t kTrialFrames = 6;
-  static constexpr long kTrialPixels = 1l << 19;
   static constexpr long kTrialMaxPixels = 1l << 16;  // one picture on trial
-  void* pictureMemory_ = nullptr;  // pixels of paintThroughScratch's picture
+  void* pictureMemory_ = nullptr;  // pixels of paintThroughScratch's band
   size_t pictureBytes_ = 0;
   uint64_t frame_ = 0;
   int cacheFrames_ = 120;
