@@ -7,8 +7,8 @@
 // damage-only redraw the window makes, and raw cairo drawing the very primitives the tree
 // hands over (recorded that frame), with no tree and no caches. The table at the end gives
 // milliseconds per frame (averages over the frames), the damaged share of the target and
-// the ratios. Each real scene is also drawn at 4K (the stage scaled into 2880x2160, as a
-// 3840x2160 full-screen window letterboxes it), there the full and the damage-only redraw
+// the ratios. Each real scene is also drawn at 1080p and 4K (the stage scaled into 1440x1080
+// and 2880x2160, as full-screen windows of 1920x1080 and 3840x2160 letterbox it), there the full and the damage-only redraw
 // alone; `damage_max_ms` is the dearest damage-only frame, `held_MB` what the damage-only
 // renderer holds at the end (pictures, scratch, layers, text masks).
 //
@@ -53,6 +53,7 @@ struct Size {
   double scale() const { return double(height) / kH; }
 };
 constexpr Size kSmall{"1024x768", kW, kH, true};
+constexpr Size k1080{"1080p", 1440, 1080, false};
 constexpr Size k4K{"4K", 2880, 2160, false};
 constexpr uint32_t kBackground = 0xFFFFFF;
 using Clock = std::chrono::steady_clock;
@@ -440,7 +441,7 @@ void BM_Scene(benchmark::State& state, const Scene* scene, const Size* size) {
       state.SetIterationTime((update + d) / 1000);
     }
   }
-  report(state, std::string(scene->name) + (size->allWays ? "" : " 4K"), f);
+  report(state, std::string(scene->name) + (size->allWays ? "" : std::string(" ") + size->name), f);
   fs::remove_all(dataDir);
 }
 
@@ -494,10 +495,11 @@ void BM_Scaling(benchmark::State& state) {
 }
 
 void registerAll() {
-  for (const Size* size : {&kSmall, &k4K})
+  for (const Size* size : {&kSmall, &k1080, &k4K})
     for (const auto& s : scenes())
       benchmark::RegisterBenchmark(
-          ("BM_Scene/" + std::string(s.name) + (size->allWays ? "" : "/4K")).c_str(), BM_Scene, &s, size)
+          ("BM_Scene/" + std::string(s.name) + (size->allWays ? "" : std::string("/") + size->name)).c_str(),
+          BM_Scene, &s, size)
           ->Iterations(kSceneFrames)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
@@ -512,7 +514,7 @@ void registerAll() {
 
 void printTable() {
   if (gFigures.empty()) return;
-  std::printf("\nper frame, 1024x768 and 4K (averages over the measured frames; ratios side by side):\n");
+  std::printf("\nper frame, 1024x768, 1080p and 4K (averages over the measured frames; ratios side by side):\n");
   std::printf("| scene | update | full redraw | damage-only | dearest damage-only | cache off | raw cairo | "
               "damaged area | damage/full | cache off/raw | held |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const auto& [name, f] : gFigures) {

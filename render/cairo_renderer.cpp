@@ -303,6 +303,29 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
   }
   setClip({});
   evictCaches();
+  releaseBigLayers();
+}
+
+namespace {
+long surfaceBytes(cairo_surface_t* s) {
+  return s ? static_cast<long>(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s) : 0;
+}
+long filterScratchBytes(const FilterScratch& f) {
+  return static_cast<long>(f.a.capacity() + f.b.capacity() + f.mask.capacity() +
+                           4 * (f.line.capacity() + f.pixels.capacity() + f.sums.capacity()));
+}
+}  // namespace
+
+void CairoRenderer::releaseBigLayers() {
+  // A filtered drawing redrawn whole at 4K takes a 25 MB layer and more in filter planes; a
+  // damage-only frame's layers are cut to the damage. What is kept between frames is what
+  // the small ones need: the rest is made again when a frame needs it.
+  for (auto*& l : layerPool_)
+    if (surfaceBytes(l) > kLayerKeepBytes) {
+      cairo_surface_destroy(l);
+      l = nullptr;
+    }
+  if (filterScratchBytes(scratch_) > kLayerKeepBytes) scratch_ = FilterScratch{};
 }
 
 bool CairoRenderer::missesClip(const rt::Rect& r) const {
@@ -528,44 +551,36 @@ void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double i
                                         const cairo_matrix_t& dm,
                                         const std::function<void(cairo_t*)>& draw) {
   // A picture of up to kScratchBytes is made whole, as a kept one is. A bigger one (never
-  // kept) is made in bands of kBandRows rows, only those that meet what can show: inside a
-  // layer its area, else the clip's rectangles. Its bands lie where they lie whatever the
-  // clip, so a damage-only frame shows the pixels of a full redraw: a drawing cut at
-  // another row or column is filled a step apart in a few edge pixels, as the scan
-  // converter steps its edges from where the cut starts. Scratch memory does not grow with
-  // the target.
+  // kept) is made in tiles of kTileColumns x kBandRows, only those that meet what can show:
+  // inside a layer its area, else the clip's rectangles. Its tiles lie where they lie
+  // whatever the clip, so a damage-only frame shows the pixels of a full redraw: a drawing
+  // cut at another row or column is filled a step or more apart in a few edge pixels, as
+  // the scan converter steps its edges from where the cut starts. Scratch memory does not
+  // grow with the target, and a small damage fills a few tiles, not the whole drawing.
   // Picture pixel (0, 0) is context pixel (ix + a.x0, iy + a.y0).
   long ox = static_cast<long>(ix) + a.x0, oy = static_cast<long>(iy) + a.y0;
   long w = a.x1 - a.x0, h = a.y1 - a.y0;
-  struct Run {
-    long y0, y1;
-  };
-  std::vector<Run> runs;
+  bool whole = pictureBytes(w, h) <= kScratchBytes;
+  long tw = whole ? w : std::min(w, kTileColumns), th = whole ? h : std::min(h, kBandRows);
+  long nx = (w + tw - 1) / tw, ny = (h + th - 1) / th;
+  std::vector<bool> shows(static_cast<size_t>(nx * ny), false);
+  bool any = false;
   auto addShown = [&](const IRect& r) {
-    Run u{std::max(0l, r.y0 - oy), std::min(h, r.y1 - oy)};
-    if (r.x1 - ox > 0 && r.x0 - ox < w && u.y1 > u.y0) runs.push_back(u);
+    long x0 = std::max(0l, r.x0 - ox), y0 = std::max(0l, r.y0 - oy);
+    long x1 = std::min(w, r.x1 - ox), y1 = std::min(h, r.y1 - oy);
+    if (x1 <= x0 || y1 <= y0) return;
+    for (long ty = y0 / th; ty <= (y1 - 1) / th; ++ty)
+      for (long tx = x0 / tw; tx <= (x1 - 1) / tw; ++tx) shows[ty * nx + tx] = true;
+    any = true;
   };
-  IRect whole{0, 0, targetW_, targetH_};
+  IRect target{0, 0, targetW_, targetH_};
   if (const Layer* l = drawLayer()) addShown({0, 0, l->w, l->h});
-  else if (clip_.empty()) addShown(whole);
-  else for (const auto& r : clip_) addShown(roundOut(r).intersected(whole));
-  if (runs.empty()) return;  // none of it can show
-  std::sort(runs.begin(), runs.end(), [](const Run& p, const Run& q) { return p.y0 < q.y0; });
-  size_t n = 0;
-  for (const Run& r : runs) {
-    if (n > 0 && r.y0 <= runs[n - 1].y1) {
-      runs[n - 1].y1 = std::max(runs[n - 1].y1, r.y1);
-    } else {
-      runs[n++] = r;
-    }
-  }
-  runs.resize(n);
-  size_t filledBefore = filled_;
-  int cw = static_cast<int>(w);
-  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, cw);
+  else if (clip_.empty()) addShown(target);
+  else for (const auto& r : clip_) addShown(roundOut(r).intersected(target));
+  if (!any) return;  // none of it can show
+  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(tw));
   stride = stride > 0 ? (stride + 63) / 64 * 64 : 0;
-  long band = pictureBytes(w, h) <= kScratchBytes ? h : std::min(kBandRows, std::max(1l, kScratchBytes / std::max(stride, 1)));
-  size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(band);
+  size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(th);
   if (bytes > pictureBytes_) {
     std::free(pictureMemory_);
     pictureMemory_ = std::aligned_alloc(64, bytes);
@@ -578,34 +593,33 @@ void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double i
     cairo_restore(c);
     return;
   }
-  long next = 0;  // the first row not yet made
-  for (const Run& r : runs) {
-    for (long y = std::max(next, r.y0 / band * band); y < r.y1; y += band) {
-      int bh = static_cast<int>(std::min(band, h - y));
-      next = y + bh;
-      std::memset(pictureMemory_, 0, static_cast<size_t>(stride) * bh);
+  size_t filledBefore = filled_;
+  for (long ty = 0; ty < ny; ++ty)
+    for (long tx = 0; tx < nx; ++tx) {
+      if (!shows[ty * nx + tx]) continue;
+      int cw = static_cast<int>(std::min(tw, w - tx * tw)), ch = static_cast<int>(std::min(th, h - ty * th));
+      std::memset(pictureMemory_, 0, static_cast<size_t>(stride) * ch);
       cairo_surface_t* s = cairo_image_surface_create_for_data(
-          static_cast<unsigned char*>(pictureMemory_), CAIRO_FORMAT_ARGB32, cw, bh, stride);
+          static_cast<unsigned char*>(pictureMemory_), CAIRO_FORMAT_ARGB32, cw, ch, stride);
       if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return;
       }
-      int bx0 = a.x0, by0 = a.y0 + static_cast<int>(y);
-      cairo_t* sc = pictureContext(s, ix, iy, bx0, by0, dm);
+      int x0 = a.x0 + static_cast<int>(tx * tw), y0 = a.y0 + static_cast<int>(ty * th);
+      cairo_t* sc = pictureContext(s, ix, iy, x0, y0, dm);
       draw(sc);
       cairo_destroy(sc);
       cairo_surface_flush(s);
-      double x = ix + bx0, yy = iy + by0;
+      double x = ix + x0, y = iy + y0;
       cairo_save(c);
       cairo_identity_matrix(c);
-      cairo_set_source_surface(c, s, x, yy);
-      cairo_rectangle(c, x, yy, cw, bh);
+      cairo_set_source_surface(c, s, x, y);
+      cairo_rectangle(c, x, y, cw, ch);
       cairo_fill(c);
       cairo_restore(c);
       cairo_surface_destroy(s);
     }
-  }
-  if (filled_ > filledBefore) filled_ = filledBefore + 1;  // one shape, however many bands
+  if (filled_ > filledBefore) filled_ = filledBefore + 1;  // one shape, however many tiles
 }
 
 void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const rt::Matrix& m,
@@ -711,8 +725,8 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   // A big picture on trial costs more than it may save: its memory is fresh every time
   // (mapped, faulted in), where the shared scratch picture is warm.
   long bytes = pictureBytes(w, h);
-  // One bigger than a band is made in bands (paintThroughScratch), never kept: a kept
-  // picture and a fresh one must be made alike to show the same pixels.
+  // One bigger is made in tiles (paintThroughScratch), never kept: a kept picture and a
+  // fresh one must be made alike to show the same pixels.
   if (bytes > kScratchBytes) return false;
   if (trial ? w * h > kTrialMaxPixels || trialBytes_ + bytes > kTrialBytes
             : rasterBytes_ + bytes > pictureBudget_)
@@ -768,14 +782,13 @@ void CairoRenderer::setShapeCache(bool on) {
 }
 
 CairoRenderer::MemoryUse CairoRenderer::memoryUse() const {
-  auto bytesOf = [](cairo_surface_t* s) -> long {
-    return s ? static_cast<long>(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s) : 0;
-  };
+  auto bytesOf = surfaceBytes;
   MemoryUse m;
   m.keptPictures = rasterBytes_;
   m.trialPictures = trialBytes_;
   m.scratch = static_cast<long>(pictureBytes_);
   for (auto* s : layerPool_) m.layers += bytesOf(s);
+  m.layers += filterScratchBytes(scratch_);
   for (const auto& [k, e] : texts_) m.textMasks += bytesOf(e.mask);
   for (const auto& [k, e] : bitmaps_) m.bitmaps += static_cast<long>(e.pixels.size() * sizeof(uint32_t));
   return m;

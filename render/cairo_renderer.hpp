@@ -100,13 +100,16 @@ class CairoRenderer : public rt::Renderer {
   // Memory in bytes, whatever the target's size: a 4K screen holds no more than a small
   // one, its big pictures are filled afresh where they are redrawn instead of kept. Kept
   // shape pictures hold at most the picture budget, pictures on trial kTrialBytes; a
-  // picture of more than kScratchBytes is never kept and is made kBandRows rows at a time.
-  // A full-stage background at 1024x768 (3 MB) is kept; at 4K (25 MB) it is filled in the
-  // bands that meet the damage.
+  // picture of more than kScratchBytes is never kept and is made in tiles of kTileColumns x
+  // kBandRows. A full-stage background at 1024x768 (3 MB) is kept; at 4K (25 MB) it is
+  // filled in the tiles that meet the damage.
   static constexpr long kPictureBudget = 12l << 20;
   static constexpr long kTrialBytes = 3l << 20;
   static constexpr long kScratchBytes = 4l << 20;
   static constexpr long kBandRows = 128;
+  static constexpr long kTileColumns = 256;  // 1 kB of a row: tiles start on 64-byte steps
+  // Layers (and filter planes) bigger than this are let go after the frame that used them.
+  static constexpr long kLayerKeepBytes = 4l << 20;
   void setPictureBudget(long bytes) { pictureBudget_ = std::max(0l, bytes); }
   struct MemoryUse {
     long keptPictures = 0, trialPictures = 0, scratch = 0, layers = 0, textMasks = 0, bitmaps = 0;
@@ -195,6 +198,7 @@ class CairoRenderer : public rt::Renderer {
   TextEntry* textLayout(const rt::TextField& t);
   static void dropMask(TextEntry& e);
   void evictCaches();
+  void releaseBigLayers();
   void dropRaster(ShapeEntry& e);
   // Direct drawing of paths into the current context under `m` (already in its pixels).
   void strokeAndFill(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
