@@ -547,79 +547,87 @@ cairo_t* pictureContext(cairo_surface_t* s, double ix, double iy, int x0, int y0
 
 }  // namespace
 
-void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
-                                        const cairo_matrix_t& dm,
-                                        const std::function<void(cairo_t*)>& draw) {
-  // A picture of up to kScratchBytes is made whole, as a kept one is. A bigger one (never
-  // kept) is made in tiles of kTileColumns x kBandRows, only those that meet what can show:
-  // inside a layer its area, else the clip's rectangles. Its tiles lie where they lie
-  // whatever the clip, so a damage-only frame shows the pixels of a full redraw: a drawing
-  // cut at another row or column is filled a step or more apart in a few edge pixels, as
-  // the scan converter steps its edges from where the cut starts. Scratch memory does not
-  // grow with the target, and a small damage fills a few tiles, not the whole drawing.
-  // Picture pixel (0, 0) is context pixel (ix + a.x0, iy + a.y0).
+std::vector<CairoRenderer::PixelArea> CairoRenderer::shownTiles(const PixelArea& a, double ix,
+                                                                 double iy) const {
+  // Tiles lie on a grid of the picture's own, whatever the clip: a drawing cut at another
+  // row or column is filled a step or more apart in a few edge pixels (the scan converter
+  // steps its edges from where the cut starts), so a tile is always cut the same way and a
+  // damage-only frame shows the pixels of a full redraw. What can show: inside a layer its
+  // area, else the clip's rectangles. Picture pixel (0, 0) is context pixel
+  // (ix + a.x0, iy + a.y0).
   long ox = static_cast<long>(ix) + a.x0, oy = static_cast<long>(iy) + a.y0;
   long w = a.x1 - a.x0, h = a.y1 - a.y0;
-  bool whole = pictureBytes(w, h) <= kScratchBytes;
-  long tw = whole ? w : std::min(w, kTileColumns), th = whole ? h : std::min(h, kBandRows);
-  long nx = (w + tw - 1) / tw, ny = (h + th - 1) / th;
-  std::vector<bool> shows(static_cast<size_t>(nx * ny), false);
-  bool any = false;
+  long nx = (w + kTileColumns - 1) / kTileColumns, ny = (h + kTileRows - 1) / kTileRows;
+  std::vector<bool> shows(static_cast<size_t>(std::max(0l, nx * ny)), false);
   auto addShown = [&](const IRect& r) {
     long x0 = std::max(0l, r.x0 - ox), y0 = std::max(0l, r.y0 - oy);
     long x1 = std::min(w, r.x1 - ox), y1 = std::min(h, r.y1 - oy);
     if (x1 <= x0 || y1 <= y0) return;
-    for (long ty = y0 / th; ty <= (y1 - 1) / th; ++ty)
-      for (long tx = x0 / tw; tx <= (x1 - 1) / tw; ++tx) shows[ty * nx + tx] = true;
-    any = true;
+    for (long ty = y0 / kTileRows; ty <= (y1 - 1) / kTileRows; ++ty)
+      for (long tx = x0 / kTileColumns; tx <= (x1 - 1) / kTileColumns; ++tx) shows[ty * nx + tx] = true;
   };
   IRect target{0, 0, targetW_, targetH_};
   if (const Layer* l = drawLayer()) addShown({0, 0, l->w, l->h});
   else if (clip_.empty()) addShown(target);
   else for (const auto& r : clip_) addShown(roundOut(r).intersected(target));
-  if (!any) return;  // none of it can show
-  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(tw));
+  std::vector<PixelArea> tiles;
+  for (long ty = 0; ty < ny; ++ty)
+    for (long tx = 0; tx < nx; ++tx)
+      if (shows[ty * nx + tx]) {
+        int x0 = a.x0 + static_cast<int>(tx * kTileColumns), y0 = a.y0 + static_cast<int>(ty * kTileRows);
+        tiles.push_back({x0, y0, std::min(a.x1, x0 + static_cast<int>(kTileColumns)),
+                         std::min(a.y1, y0 + static_cast<int>(kTileRows))});
+      }
+  return tiles;
+}
+
+void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
+                                        const cairo_matrix_t& dm,
+                                        const std::function<void(cairo_t*)>& draw) {
+  int w = a.x1 - a.x0, h = a.y1 - a.y0;
+  if (pictureBytes(w, h) > kScratchBytes) {
+    // Made in tiles, as a big shape's pictures are: scratch memory does not grow with the
+    // target.
+    size_t filledBefore = filled_;
+    for (const PixelArea& tile : shownTiles(a, ix, iy)) paintThroughScratch(c, tile, ix, iy, dm, draw);
+    if (filled_ > filledBefore) filled_ = filledBefore + 1;
+    return;
+  }
+  // Made like a kept raster (same size, same row starts), so that both give the same pixels.
+  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
   stride = stride > 0 ? (stride + 63) / 64 * 64 : 0;
-  size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(th);
+  size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
   if (bytes > pictureBytes_) {
     std::free(pictureMemory_);
     pictureMemory_ = std::aligned_alloc(64, bytes);
     pictureBytes_ = pictureMemory_ ? bytes : 0;
   }
-  if (stride <= 0 || !pictureMemory_) {
+  cairo_surface_t* s = nullptr;
+  if (stride > 0 && pictureMemory_) {
+    std::memset(pictureMemory_, 0, bytes);
+    s = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pictureMemory_),
+                                            CAIRO_FORMAT_ARGB32, w, h, stride);
+  }
+  if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    if (s) cairo_surface_destroy(s);
     // No room for the picture: drawn straight, which only rounds edges a little differently.
     cairo_save(c);
     draw(c);
     cairo_restore(c);
     return;
   }
-  size_t filledBefore = filled_;
-  for (long ty = 0; ty < ny; ++ty)
-    for (long tx = 0; tx < nx; ++tx) {
-      if (!shows[ty * nx + tx]) continue;
-      int cw = static_cast<int>(std::min(tw, w - tx * tw)), ch = static_cast<int>(std::min(th, h - ty * th));
-      std::memset(pictureMemory_, 0, static_cast<size_t>(stride) * ch);
-      cairo_surface_t* s = cairo_image_surface_create_for_data(
-          static_cast<unsigned char*>(pictureMemory_), CAIRO_FORMAT_ARGB32, cw, ch, stride);
-      if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return;
-      }
-      int x0 = a.x0 + static_cast<int>(tx * tw), y0 = a.y0 + static_cast<int>(ty * th);
-      cairo_t* sc = pictureContext(s, ix, iy, x0, y0, dm);
-      draw(sc);
-      cairo_destroy(sc);
-      cairo_surface_flush(s);
-      double x = ix + x0, y = iy + y0;
-      cairo_save(c);
-      cairo_identity_matrix(c);
-      cairo_set_source_surface(c, s, x, y);
-      cairo_rectangle(c, x, y, cw, ch);
-      cairo_fill(c);
-      cairo_restore(c);
-      cairo_surface_destroy(s);
-    }
-  if (filled_ > filledBefore) filled_ = filledBefore + 1;  // one shape, however many tiles
+  cairo_t* sc = pictureContext(s, ix, iy, a.x0, a.y0, dm);
+  draw(sc);
+  cairo_destroy(sc);
+  cairo_surface_flush(s);
+  double x = ix + a.x0, y = iy + a.y0;
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  cairo_set_source_surface(c, s, x, y);
+  cairo_rectangle(c, x, y, w, h);
+  cairo_fill(c);
+  cairo_restore(c);
+  cairo_surface_destroy(s);
 }
 
 void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const rt::Matrix& m,
@@ -660,6 +668,21 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   // paths without one are told apart by a hash of what they hold.
   ShapeKey key{version != 0 ? nullptr : &paths, version != 0, version != 0 ? version : contentHash(paths),
                dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct, *area};
+  if (pictureBytes(area->x1 - area->x0, area->y1 - area->y0) <= kScratchBytes)
+    return drawPicture(c, key, paths, dm, ix, iy, fill);
+  // A big drawing is pictures of its tiles, each kept or filled as a picture of its own,
+  // and only those that meet what can show are drawn.
+  size_t filledBefore = filled_;
+  for (const PixelArea& tile : shownTiles(*area, ix, iy)) {
+    key.area = tile;
+    drawPicture(c, key, paths, dm, ix, iy, fill);
+  }
+  if (filled_ > filledBefore) filled_ = filledBefore + 1;  // one shape, however many tiles
+}
+
+void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
+                                const std::vector<rt::GraphicsPath>& paths, const cairo_matrix_t& dm,
+                                double ix, double iy, const std::function<void(cairo_t*)>& fill) {
   auto [it, inserted] = shapes_.try_emplace(key);
   ShapeEntry& e = it->second;
   e.used = frame_;
@@ -667,11 +690,11 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
     // New, or changed: its picture is kept on trial for a few frames, so a shape drawn the
     // same way again soon is copied instead of filled twice; one that is not is dropped.
     e.key = key;
-    if (!buildRaster(e, paths, dm, ix, iy, true)) return paintThroughScratch(c, *area, ix, iy, dm, fill);
+    if (!buildRaster(e, paths, dm, ix, iy, true)) return paintThroughScratch(c, key.area, ix, iy, dm, fill);
   } else if (!e.raster) {
     // Came again after its trial: kept for good this time.
     if (!buildRaster(e, paths, dm, ix, iy, false))
-      return paintThroughScratch(c, *area, ix, iy, dm, fill);  // no room now; maybe later
+      return paintThroughScratch(c, key.area, ix, iy, dm, fill);  // no room now; maybe later
   } else if (e.trial) {
     keepRaster(e);
   }
@@ -725,9 +748,7 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   // A big picture on trial costs more than it may save: its memory is fresh every time
   // (mapped, faulted in), where the shared scratch picture is warm.
   long bytes = pictureBytes(w, h);
-  // One bigger is made in tiles (paintThroughScratch), never kept: a kept picture and a
-  // fresh one must be made alike to show the same pixels.
-  if (bytes > kScratchBytes) return false;
+  if (bytes > kScratchBytes) return false;  // a big drawing is kept as its tiles
   if (trial ? w * h > kTrialMaxPixels || trialBytes_ + bytes > kTrialBytes
             : rasterBytes_ + bytes > pictureBudget_)
     return false;

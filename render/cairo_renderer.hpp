@@ -98,15 +98,15 @@ class CairoRenderer : public rt::Renderer {
   size_t cachedShapeRasters() const;
 
   // Memory in bytes, whatever the target's size: a 4K screen holds no more than a small
-  // one, its big pictures are filled afresh where they are redrawn instead of kept. Kept
-  // shape pictures hold at most the picture budget, pictures on trial kTrialBytes; a
-  // picture of more than kScratchBytes is never kept and is made in tiles of kTileColumns x
-  // kBandRows. A full-stage background at 1024x768 (3 MB) is kept; at 4K (25 MB) it is
-  // filled in the tiles that meet the damage.
-  static constexpr long kPictureBudget = 12l << 20;
+  // one. Kept shape pictures hold at most the picture budget, pictures on trial
+  // kTrialBytes, the scratch picture kScratchBytes. A drawing whose picture would be bigger
+  // than kScratchBytes is pictures of its tiles (kTileColumns x kTileRows), each kept or not
+  // as any picture: a full-stage background at 1024x768 (3 MB) is one picture; at 4K
+  // (25 MB) the tiles the damage meets are kept, and the rest is filled when it shows.
+  static constexpr long kPictureBudget = 16l << 20;
   static constexpr long kTrialBytes = 3l << 20;
   static constexpr long kScratchBytes = 4l << 20;
-  static constexpr long kBandRows = 128;
+  static constexpr long kTileRows = 128;
   static constexpr long kTileColumns = 256;  // 1 kB of a row: tiles start on 64-byte steps
   // Layers (and filter planes) bigger than this are let go after the frame that used them.
   static constexpr long kLayerKeepBytes = 4l << 20;
@@ -230,6 +230,13 @@ class CairoRenderer : public rt::Renderer {
   // and paints the picture into `c` at (ix, iy).
   void paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                            const cairo_matrix_t& dm, const std::function<void(cairo_t*)>& draw);
+  // The tiles of big picture `a` that meet what can show now.
+  std::vector<PixelArea> shownTiles(const PixelArea& a, double ix, double iy) const;
+  // The picture of `key` copied into `c` (at (ix, iy) plus its area): kept, on trial, or
+  // filled through the scratch picture.
+  void drawPicture(cairo_t* c, const ShapeKey& key, const std::vector<rt::GraphicsPath>& paths,
+                   const cairo_matrix_t& dm, double ix, double iy,
+                   const std::function<void(cairo_t*)>& fill);
   void releaseRoot();
   void applyClip(cairo_t* c) const;
   bool missesClip(const rt::Rect& r) const;

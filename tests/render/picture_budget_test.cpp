@@ -1,6 +1,7 @@
 // The renderer's memory is held in bytes, not in screenfuls: whatever the target's size, kept
 // pictures, pictures on trial and the scratch picture stay within their budgets, and a shape
-// too big to keep, made a band of rows at a time, shows the pixels of a whole picture.
+// whose picture is bigger than the scratch picture, drawn as tiles, shows the same pixels
+// in a damage-only frame as in a full redraw.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,10 +66,9 @@ TEST_P(PictureBudget, HoldsWhateverTheTargetSize) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureBudget,
                          ::testing::Values(Size{1024, 768}, Size{1440, 1080}, Size{2880, 2160}));
 
-// A drawing bigger than a band is made in bands of rows, in a damage-only frame only those
-// that meet the damage, and never kept, however large the budget: a kept picture would be
-// filled in one piece, and a few edge pixels a step apart from the banded one.
-TEST(PictureBudget, BandedDrawingMatchesAFullRedraw) {
+// A drawing bigger than the scratch picture is pictures of its tiles, in a damage-only frame
+// only those that meet the damage: the same pixels as a full redraw, kept or not.
+TEST(PictureBudget, TiledDrawingMatchesAFullRedraw) {
   constexpr int w = 2880, h = 2160;
   const double k = h / 768.0;
   auto stage = std::make_shared<rt::Stage>(1024, 768);
@@ -89,12 +89,15 @@ TEST(PictureBudget, BandedDrawingMatchesAFullRedraw) {
   }
   EXPECT_LE(check.renderer().memoryUse().scratch, CairoRenderer::kScratchBytes);
 
+  // Kept whole-tile pictures show what tiles filled afresh show.
   cairo_surface_t* target = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
   ASSERT_NE(target, nullptr);
   CairoRenderer r(target);
   r.setPictureBudget(long{1} << 30);
-  for (int frame = 0; frame < 4; ++frame) r.renderFrame(*stage, rt::Matrix{k, 0, 0, k, 0, 0}, 0xFFFFFF);
-  EXPECT_LE(r.memoryUse().keptPictures, CairoRenderer::kScratchBytes) << "only the small ones are kept";
+  for (int frame = 0; frame < 3; ++frame) r.renderFrame(*stage, rt::Matrix{k, 0, 0, k, 0, 0}, 0xFFFFFF);
+  EXPECT_GT(r.memoryUse().keptPictures, CairoRenderer::kScratchBytes) << "its tiles are kept";
+  check.compare(*stage);
+  EXPECT_FALSE(comparePictures(target, check.reference()));
   cairo_surface_destroy(target);
 }
 
