@@ -7,7 +7,10 @@
 // damage-only redraw the window makes, and raw cairo drawing the very primitives the tree
 // hands over (recorded that frame), with no tree and no caches. The table at the end gives
 // milliseconds per frame (averages over the frames), the damaged share of the target and
-// the ratios.
+// the ratios. Each real scene is also drawn at 1080p and 4K (the stage scaled into 1440x1080
+// and 2880x2160, as full-screen windows of 1920x1080 and 3840x2160 letterbox it), there the full and the damage-only redraw
+// alone; `damage_max_ms` is the dearest damage-only frame, `held_MB` what the damage-only
+// renderer holds at the end (pictures, scratch, layers, text masks).
 //
 //   build-bench/bench/bench_scenes [--benchmark_repetitions=5] [--benchmark_filter=Map]
 #include <benchmark/benchmark.h>
@@ -42,6 +45,16 @@
 namespace {
 
 constexpr int kW = 1024, kH = 768;
+// The stage as a 3840x2160 screen shows it: scaled by 2160 / 768 into 2880x2160.
+struct Size {
+  const char* name;
+  int width, height;
+  bool allWays;  // also cache off and raw cairo (dear at 4K, and the same ratios)
+  double scale() const { return double(height) / kH; }
+};
+constexpr Size kSmall{"1024x768", kW, kH, true};
+constexpr Size k1080{"1080p", 1440, 1080, false};
+constexpr Size k4K{"4K", 2880, 2160, false};
 constexpr uint32_t kBackground = 0xFFFFFF;
 using Clock = std::chrono::steady_clock;
 
@@ -211,14 +224,16 @@ class RawReplay {
 struct Figures {
   double update = 0, full = 0, nocache = 0, damage = 0, raw = 0, area = 0, rects = 0;
   double fullFilled = 0, damageFilled = 0;  // shapes filled afresh, not copied
+  double damageMax = 0, heldBytes = 0;
   int frames = 0;
 };
 std::map<std::string, Figures> gFigures;  // the last run of each benchmark, for the table
 
 class FrameDrawer {
  public:
-  FrameDrawer() {
-    for (auto*& s : surfaces_) s = render::createImageSurface(CAIRO_FORMAT_ARGB32, kW, kH);
+  explicit FrameDrawer(const Size& size = kSmall)
+      : size_(size), base_{size.scale(), 0, 0, size.scale(), 0, 0} {
+    for (auto*& s : surfaces_) s = render::createImageSurface(CAIRO_FORMAT_ARGB32, size.width, size.height);
     full_.setTarget(surfaces_[0]);
     nocache_.setTarget(surfaces_[1]);
     nocache_.setShapeCache(false);
@@ -234,26 +249,32 @@ class FrameDrawer {
   // Draws the frame every way; gives the damage-only time. `update` is the tick's time.
   double draw(const rt::DisplayObject& root, double update, Figures& f) {
     auto t = Clock::now();
-    full_.renderFrame(root, {}, kBackground);
+    full_.renderFrame(root, base_, kBackground);
     cairo_surface_flush(surfaces_[0]);
     f.full += msSince(t);
+    if (size_.allWays) {
+      t = Clock::now();
+      nocache_.renderFrame(root, base_, kBackground);
+      cairo_surface_flush(surfaces_[1]);
+      f.nocache += msSince(t);
+    }
     t = Clock::now();
-    nocache_.renderFrame(root, {}, kBackground);
-    cairo_surface_flush(surfaces_[1]);
-    f.nocache += msSince(t);
-    t = Clock::now();
-    damage_.renderFrame(root, {}, kBackground);
+    damage_.renderFrame(root, base_, kBackground);
     cairo_surface_flush(surfaces_[2]);
     double d = msSince(t);
     f.damage += d;
-    recorder_.record(root);
-    t = Clock::now();
-    raw_->draw(recorder_.calls);
-    cairo_surface_flush(surfaces_[3]);
-    f.raw += msSince(t);
+    f.damageMax = std::max(f.damageMax, d);
+    if (size_.allWays) {
+      recorder_.record(root);
+      t = Clock::now();
+      raw_->draw(recorder_.calls);
+      cairo_surface_flush(surfaces_[3]);
+      f.raw += msSince(t);
+    }
+    f.heldBytes = static_cast<double>(damage_.memoryUse().total());
     double px = 0;
     for (const auto& r : damage_.lastRedrawn()) px += r.width * r.height;
-    f.area += px / (double(kW) * kH);
+    f.area += px / (double(size_.width) * size_.height);
     f.rects += damage_.lastRedrawn().size();
     f.fullFilled += full_.lastFilled();
     f.damageFilled += damage_.lastFilled();
@@ -263,12 +284,14 @@ class FrameDrawer {
   }
   // Brings every renderer to the current frame (caches warm, damage baseline) untimed.
   void prime(const rt::DisplayObject& root) {
-    full_.renderFrame(root, {}, kBackground);
-    nocache_.renderFrame(root, {}, kBackground);
-    damage_.renderFrame(root, {}, kBackground);
+    full_.renderFrame(root, base_, kBackground);
+    if (size_.allWays) nocache_.renderFrame(root, base_, kBackground);
+    damage_.renderFrame(root, base_, kBackground);
   }
 
  private:
+  Size size_;
+  rt::Matrix base_;
   cairo_surface_t* surfaces_[4] = {};
   render::CairoRenderer full_, nocache_, damage_;
   render::RecordingRenderer recorder_;
@@ -288,6 +311,8 @@ void report(benchmark::State& state, const std::string& name, const Figures& f) 
   state.counters["rects"] = avg(f.rects);
   state.counters["full_filled"] = avg(f.fullFilled);
   state.counters["damage_filled"] = avg(f.damageFilled);
+  state.counters["damage_max_ms"] = benchmark::Counter(f.damageMax);
+  state.counters["held_MB"] = benchmark::Counter(f.heldBytes / (1 << 20));
   gFigures[name] = f;
 }
 
@@ -366,7 +391,7 @@ const std::vector<Scene>& scenes() {
 
 constexpr int kSceneFrames = 90;  // three seconds of play
 
-void BM_Scene(benchmark::State& state, const Scene* scene) {
+void BM_Scene(benchmark::State& state, const Scene* scene, const Size* size) {
   namespace fs = std::filesystem;
   std::string dataDir = (fs::temp_directory_path() / ("tamorelo-bench-" + std::to_string(::getpid()))).string();
   fs::remove_all(dataDir);
@@ -401,7 +426,7 @@ void BM_Scene(benchmark::State& state, const Scene* scene) {
       state.SkipWithError(("the scene's script failed: " + why).c_str());
       return;
     }
-    FrameDrawer drawer;
+    FrameDrawer drawer(*size);
     drawer.prime(runtime.stage());
     size_t step = 0;
     for (auto _ : state) {
@@ -416,7 +441,7 @@ void BM_Scene(benchmark::State& state, const Scene* scene) {
       state.SetIterationTime((update + d) / 1000);
     }
   }
-  report(state, scene->name, f);
+  report(state, std::string(scene->name) + (size->allWays ? "" : std::string(" ") + size->name), f);
   fs::remove_all(dataDir);
 }
 
@@ -470,11 +495,14 @@ void BM_Scaling(benchmark::State& state) {
 }
 
 void registerAll() {
-  for (const auto& s : scenes())
-    benchmark::RegisterBenchmark(("BM_Scene/" + std::string(s.name)).c_str(), BM_Scene, &s)
-        ->Iterations(kSceneFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+  for (const Size* size : {&kSmall, &k1080, &k4K})
+    for (const auto& s : scenes())
+      benchmark::RegisterBenchmark(
+          ("BM_Scene/" + std::string(s.name) + (size->allWays ? "" : std::string("/") + size->name)).c_str(),
+          BM_Scene, &s, size)
+          ->Iterations(kSceneFrames)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
   for (int n : {100, 1000, 10000})
     for (int all : {1, 0})
       benchmark::RegisterBenchmark("BM_Scaling", BM_Scaling)
@@ -486,14 +514,15 @@ void registerAll() {
 
 void printTable() {
   if (gFigures.empty()) return;
-  std::printf("\nper frame, 1024x768 (averages over the measured frames; ratios side by side):\n");
-  std::printf("| scene | update | full redraw | damage-only | cache off | raw cairo | damaged area | "
-              "damage/full | cache off/raw |\n|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("\nper frame, 1024x768, 1080p and 4K (averages over the measured frames; ratios side by side):\n");
+  std::printf("| scene | update | full redraw | damage-only | dearest damage-only | cache off | raw cairo | "
+              "damaged area | damage/full | cache off/raw | held |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const auto& [name, f] : gFigures) {
     double n = f.frames;
-    std::printf("| %s | %.3f ms | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %.1f %% | %.2f | %.2f |\n",
-                name.c_str(), f.update / n, f.full / n, f.damage / n, f.nocache / n, f.raw / n,
-                100 * f.area / n, f.damage / f.full, f.nocache / f.raw);
+    std::printf("| %s | %.3f ms | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %.2f ms | %.1f %% | %.2f | %.2f | %.1f MB |\n",
+                name.c_str(), f.update / n, f.full / n, f.damage / n, f.damageMax, f.nocache / n,
+                f.raw / n, 100 * f.area / n, f.damage / f.full, f.raw > 0 ? f.nocache / f.raw : 0.0,
+                f.heldBytes / (1 << 20));
   }
 }
 

@@ -98,6 +98,24 @@ void copyPixels(const unsigned char* src, int stride, const SDL_Rect& r, SDL_Sur
   }
 }
 
+// The stage picture drawn straight into the window surface, where that surface has cairo's
+// pixel layout and the stage's rows start on 64-byte boundaries in it as in the renderer's
+// own surfaces (so it shows the same pixels): no second full-size picture (25 MB at 4K) and
+// no copy. nullptr where it cannot be.
+cairo_surface_t* stageInWindowSurface(SDL_Surface* ws, const Letterbox& box) {
+  if (!ws || SDL_MUSTLOCK(ws) || !ws->pixels) return nullptr;
+  uint32_t f = ws->format->format;
+  if (f != SDL_PIXELFORMAT_ARGB8888 && f != SDL_PIXELFORMAT_RGB888) return nullptr;
+  if (box.x < 0 || box.y < 0 || box.x + box.width > ws->w || box.y + box.height > ws->h) return nullptr;
+  auto* first = static_cast<unsigned char*>(ws->pixels) + static_cast<ptrdiff_t>(box.y) * ws->pitch + box.x * 4;
+  if (ws->pitch % 64 != 0 || reinterpret_cast<uintptr_t>(first) % 64 != 0) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(first, CAIRO_FORMAT_ARGB32, box.width,
+                                                          box.height, ws->pitch);
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
+  cairo_surface_destroy(s);
+  return nullptr;
+}
+
 class Window {
  public:
   Window() = default;
@@ -264,9 +282,25 @@ class Window {
     g.pixelsPerUnitY = wh > 0 ? static_cast<double>(ph) / wh : 1;
     router.setGeometry(g);
     box_ = g.box;
+    if (surface_ && direct_) {
+      cairo_surface_destroy(surface_);
+      surface_ = nullptr;
+    }
+    direct_ = nullptr;
+    if (path_ == PresentPath::Surface) {
+      SDL_Surface* ws = SDL_GetWindowSurface(window_);
+      if (cairo_surface_t* s = ws && ws->w == pw && ws->h == ph ? stageInWindowSurface(ws, box_) : nullptr) {
+        if (surface_) cairo_surface_destroy(surface_);
+        surface_ = s;
+        direct_ = ws, directPixels_ = ws->pixels;
+        if (!renderer2d_) renderer2d_ = std::make_unique<render::CairoRenderer>();
+        renderer2d_->setTarget(surface_);  // drawn whole next, its pictures kept
+        renderer2d_->setIncremental(true);
+      }
+    }
     // The stage picture is kept at its size on the screen, so it stays sharp.
-    if (!surface_ || cairo_image_surface_get_width(surface_) != box_.width ||
-        cairo_image_surface_get_height(surface_) != box_.height) {
+    if (!direct_ && (!surface_ || cairo_image_surface_get_width(surface_) != box_.width ||
+        cairo_image_surface_get_height(surface_) != box_.height)) {
       if (surface_) cairo_surface_destroy(surface_);
       // Made as the renderer makes its own surfaces, so it shows what a full redraw would.
       surface_ = render::createImageSurface(CAIRO_FORMAT_ARGB32, box_.width, box_.height);
@@ -290,6 +324,15 @@ class Window {
   void draw(rt::Runtime& rt, bool present) {
     if (!renderer2d_ || !surface_) return;
     if (path_ == PresentPath::Renderer && !texture_) return;
+    if (direct_) {
+      // A window surface made anew (after a resize) frees the one drawn into: nothing is
+      // drawn until the layout that follows wraps the new one.
+      SDL_Surface* ws = SDL_GetWindowSurface(window_);
+      if (ws != direct_ || ws->pixels != directPixels_ || ws->w != outW_ || ws->h != outH_) {
+        fullUpload_ = true;
+        return;
+      }
+    }
     rt::Matrix base{box_.scale, 0, 0, box_.scale, 0, 0};
     renderer2d_->renderFrame(rt.stage(), base, kStageBackground);
     const auto& rects = renderer2d_->lastRedrawn();
@@ -328,13 +371,23 @@ class Window {
       return;
     }
     if (fullUpload_) {
-      SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));  // the bars
+      // The bars; drawn into the window surface, the stage is there already.
+      Uint32 black = SDL_MapRGB(ws->format, 0, 0, 0);
+      if (direct_) {
+        SDL_Rect bars[4] = {{0, 0, ws->w, box_.y},
+                            {0, box_.y + box_.height, ws->w, ws->h - box_.y - box_.height},
+                            {0, box_.y, box_.x, box_.height},
+                            {box_.x + box_.width, box_.y, ws->w - box_.x - box_.width, box_.height}};
+        SDL_FillRects(ws, bars, 4, black);
+      } else {
+        SDL_FillRect(ws, nullptr, black);
+      }
       whole = true;
     }
     const auto* data = cairo_image_surface_get_data(surface_);
     int stride = cairo_image_surface_get_stride(surface_);
     for (SDL_Rect& r : changed_) {
-      copyPixels(data, stride, r, ws, box_.x + r.x, box_.y + r.y);
+      if (!direct_) copyPixels(data, stride, r, ws, box_.x + r.x, box_.y + r.y);
       r.x += box_.x, r.y += box_.y;
     }
     if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
@@ -391,6 +444,8 @@ class Window {
   SDL_Cursor* cursorHand_ = nullptr;
   SDL_Cursor* cursorArrow_ = nullptr;
   cairo_surface_t* surface_ = nullptr;
+  SDL_Surface* direct_ = nullptr;  // the window surface surface_ draws into, if it does
+  void* directPixels_ = nullptr;
   std::unique_ptr<render::CairoRenderer> renderer2d_;
   PresentPath path_ = PresentPath::Surface;
   bool ownFullscreen_ = false;  // filling the screen without a window manager

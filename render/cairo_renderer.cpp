@@ -303,6 +303,29 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
   }
   setClip({});
   evictCaches();
+  releaseBigLayers();
+}
+
+namespace {
+long surfaceBytes(cairo_surface_t* s) {
+  return s ? static_cast<long>(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s) : 0;
+}
+long filterScratchBytes(const FilterScratch& f) {
+  return static_cast<long>(f.a.capacity() + f.b.capacity() + f.mask.capacity() +
+                           4 * (f.line.capacity() + f.pixels.capacity() + f.sums.capacity()));
+}
+}  // namespace
+
+void CairoRenderer::releaseBigLayers() {
+  // A filtered drawing redrawn whole at 4K takes a 25 MB layer and more in filter planes; a
+  // damage-only frame's layers are cut to the damage. What is kept between frames is what
+  // the small ones need: the rest is made again when a frame needs it.
+  for (auto*& l : layerPool_)
+    if (surfaceBytes(l) > kLayerKeepBytes) {
+      cairo_surface_destroy(l);
+      l = nullptr;
+    }
+  if (filterScratchBytes(scratch_) > kLayerKeepBytes) scratch_ = FilterScratch{};
 }
 
 bool CairoRenderer::missesClip(const rt::Rect& r) const {
@@ -426,11 +449,11 @@ uint64_t contentHash(const std::vector<rt::GraphicsPath>& paths) {
   return h;
 }
 
-// Kept rasters hold at most this many pixels in all, or this many screenfuls of the target
-// when that is more: a scene stacks a few full-stage backgrounds, and one that cannot be
-// kept is filled afresh at every redraw however little of it shows.
-constexpr long kRasterBudget = 1l << 20;
-constexpr long kRasterScreens = 6;
+// Bytes of a picture w x h pixels as the renderer makes it (rows on 64-byte boundaries).
+long pictureBytes(long w, long h) {
+  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(w));
+  return stride > 0 ? (stride + 63l) / 64 * 64 * h : 0;
+}
 
 }  // namespace
 
@@ -524,10 +547,52 @@ cairo_t* pictureContext(cairo_surface_t* s, double ix, double iy, int x0, int y0
 
 }  // namespace
 
+std::vector<CairoRenderer::PixelArea> CairoRenderer::shownTiles(const PixelArea& a, double ix,
+                                                                 double iy) const {
+  // Tiles lie on a grid of the picture's own, whatever the clip: a drawing cut at another
+  // row or column is filled a step or more apart in a few edge pixels (the scan converter
+  // steps its edges from where the cut starts), so a tile is always cut the same way and a
+  // damage-only frame shows the pixels of a full redraw. What can show: inside a layer its
+  // area, else the clip's rectangles. Picture pixel (0, 0) is context pixel
+  // (ix + a.x0, iy + a.y0).
+  long ox = static_cast<long>(ix) + a.x0, oy = static_cast<long>(iy) + a.y0;
+  long w = a.x1 - a.x0, h = a.y1 - a.y0;
+  long nx = (w + kTileColumns - 1) / kTileColumns, ny = (h + kTileRows - 1) / kTileRows;
+  std::vector<bool> shows(static_cast<size_t>(std::max(0l, nx * ny)), false);
+  auto addShown = [&](const IRect& r) {
+    long x0 = std::max(0l, r.x0 - ox), y0 = std::max(0l, r.y0 - oy);
+    long x1 = std::min(w, r.x1 - ox), y1 = std::min(h, r.y1 - oy);
+    if (x1 <= x0 || y1 <= y0) return;
+    for (long ty = y0 / kTileRows; ty <= (y1 - 1) / kTileRows; ++ty)
+      for (long tx = x0 / kTileColumns; tx <= (x1 - 1) / kTileColumns; ++tx) shows[ty * nx + tx] = true;
+  };
+  IRect target{0, 0, targetW_, targetH_};
+  if (const Layer* l = drawLayer()) addShown({0, 0, l->w, l->h});
+  else if (clip_.empty()) addShown(target);
+  else for (const auto& r : clip_) addShown(roundOut(r).intersected(target));
+  std::vector<PixelArea> tiles;
+  for (long ty = 0; ty < ny; ++ty)
+    for (long tx = 0; tx < nx; ++tx)
+      if (shows[ty * nx + tx]) {
+        int x0 = a.x0 + static_cast<int>(tx * kTileColumns), y0 = a.y0 + static_cast<int>(ty * kTileRows);
+        tiles.push_back({x0, y0, std::min(a.x1, x0 + static_cast<int>(kTileColumns)),
+                         std::min(a.y1, y0 + static_cast<int>(kTileRows))});
+      }
+  return tiles;
+}
+
 void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                                         const cairo_matrix_t& dm,
                                         const std::function<void(cairo_t*)>& draw) {
   int w = a.x1 - a.x0, h = a.y1 - a.y0;
+  if (pictureBytes(w, h) > kScratchBytes) {
+    // Made in tiles, as a big shape's pictures are: scratch memory does not grow with the
+    // target.
+    size_t filledBefore = filled_;
+    for (const PixelArea& tile : shownTiles(a, ix, iy)) paintThroughScratch(c, tile, ix, iy, dm, draw);
+    if (filled_ > filledBefore) filled_ = filledBefore + 1;
+    return;
+  }
   // Made like a kept raster (same size, same row starts), so that both give the same pixels.
   int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
   stride = stride > 0 ? (stride + 63) / 64 * 64 : 0;
@@ -603,6 +668,21 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   // paths without one are told apart by a hash of what they hold.
   ShapeKey key{version != 0 ? nullptr : &paths, version != 0, version != 0 ? version : contentHash(paths),
                dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct, *area};
+  if (pictureBytes(area->x1 - area->x0, area->y1 - area->y0) <= kScratchBytes)
+    return drawPicture(c, key, paths, dm, ix, iy, fill);
+  // A big drawing is pictures of its tiles, each kept or filled as a picture of its own,
+  // and only those that meet what can show are drawn.
+  size_t filledBefore = filled_;
+  for (const PixelArea& tile : shownTiles(*area, ix, iy)) {
+    key.area = tile;
+    drawPicture(c, key, paths, dm, ix, iy, fill);
+  }
+  if (filled_ > filledBefore) filled_ = filledBefore + 1;  // one shape, however many tiles
+}
+
+void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
+                                const std::vector<rt::GraphicsPath>& paths, const cairo_matrix_t& dm,
+                                double ix, double iy, const std::function<void(cairo_t*)>& fill) {
   auto [it, inserted] = shapes_.try_emplace(key);
   ShapeEntry& e = it->second;
   e.used = frame_;
@@ -610,11 +690,11 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
     // New, or changed: its picture is kept on trial for a few frames, so a shape drawn the
     // same way again soon is copied instead of filled twice; one that is not is dropped.
     e.key = key;
-    if (!buildRaster(e, paths, dm, ix, iy, true)) return paintThroughScratch(c, *area, ix, iy, dm, fill);
+    if (!buildRaster(e, paths, dm, ix, iy, true)) return paintThroughScratch(c, key.area, ix, iy, dm, fill);
   } else if (!e.raster) {
     // Came again after its trial: kept for good this time.
     if (!buildRaster(e, paths, dm, ix, iy, false))
-      return paintThroughScratch(c, *area, ix, iy, dm, fill);  // no room now; maybe later
+      return paintThroughScratch(c, key.area, ix, iy, dm, fill);  // no room now; maybe later
   } else if (e.trial) {
     keepRaster(e);
   }
@@ -626,10 +706,6 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
                   cairo_image_surface_get_height(e.raster));
   cairo_fill(c);
   cairo_restore(c);
-}
-
-long CairoRenderer::rasterBudget() const {
-  return std::max(kRasterBudget, kRasterScreens * targetW_ * targetH_);
 }
 
 bool CairoRenderer::fillBoxes(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
@@ -671,9 +747,10 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   if (w <= 0 || h <= 0) return false;
   // A big picture on trial costs more than it may save: its memory is fresh every time
   // (mapped, faulted in), where the shared scratch picture is warm.
-  if (trial ? w * h > kTrialMaxPixels ||
-                  trialPixels_ + w * h > std::max(kTrialPixels, static_cast<long>(targetW_) * targetH_)
-            : rasterPixels_ + w * h > rasterBudget())
+  long bytes = pictureBytes(w, h);
+  if (bytes > kScratchBytes) return false;  // a big drawing is kept as its tiles
+  if (trial ? w * h > kTrialMaxPixels || trialBytes_ + bytes > kTrialBytes
+            : rasterBytes_ + bytes > pictureBudget_)
     return false;
   cairo_surface_t* s = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
   if (!s) return false;
@@ -683,38 +760,38 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   cairo_destroy(rc);
   cairo_surface_flush(s);
   e.raster = s;
-  e.pixels = w * h;
+  e.bytes = bytes;
   e.trial = trial;
   if (trial) {
     e.made = frame_;
-    trialPixels_ += e.pixels;
+    trialBytes_ += e.bytes;
     trials_.push_back(&e);
   } else {
-    rasterPixels_ += e.pixels;
+    rasterBytes_ += e.bytes;
   }
   return true;
 }
 
 void CairoRenderer::keepRaster(ShapeEntry& e) {
-  trialPixels_ -= e.pixels;
+  trialBytes_ -= e.bytes;
   e.trial = false;
-  if (rasterPixels_ + e.pixels > rasterBudget()) {
+  if (rasterBytes_ + e.bytes > pictureBudget_) {
     // No room to keep it: copied this once, and made again when there is.
     e.trial = true;
     e.made = 0;
-    trialPixels_ += e.pixels;
+    trialBytes_ += e.bytes;
     return;
   }
-  rasterPixels_ += e.pixels;
+  rasterBytes_ += e.bytes;
 }
 
 void CairoRenderer::dropRaster(ShapeEntry& e) {
   if (!e.raster) return;
   cairo_surface_destroy(e.raster);
   e.raster = nullptr;
-  (e.trial ? trialPixels_ : rasterPixels_) -= e.pixels;
+  (e.trial ? trialBytes_ : rasterBytes_) -= e.bytes;
   e.trial = false;
-  e.pixels = 0;
+  e.bytes = 0;
 }
 
 void CairoRenderer::setShapeCache(bool on) {
@@ -723,6 +800,19 @@ void CairoRenderer::setShapeCache(bool on) {
   for (auto& [k, e] : shapes_) dropRaster(e);
   shapes_.clear();
   trials_.clear();
+}
+
+CairoRenderer::MemoryUse CairoRenderer::memoryUse() const {
+  auto bytesOf = surfaceBytes;
+  MemoryUse m;
+  m.keptPictures = rasterBytes_;
+  m.trialPictures = trialBytes_;
+  m.scratch = static_cast<long>(pictureBytes_);
+  for (auto* s : layerPool_) m.layers += bytesOf(s);
+  m.layers += filterScratchBytes(scratch_);
+  for (const auto& [k, e] : texts_) m.textMasks += bytesOf(e.mask);
+  for (const auto& [k, e] : bitmaps_) m.bitmaps += static_cast<long>(e.pixels.size() * sizeof(uint32_t));
+  return m;
 }
 
 size_t CairoRenderer::cachedShapeRasters() const {

@@ -97,6 +97,26 @@ class CairoRenderer : public rt::Renderer {
   void setSkipHidden(bool on) { skipHidden_ = on; }
   size_t cachedShapeRasters() const;
 
+  // Memory in bytes, whatever the target's size: a 4K screen holds no more than a small
+  // one. Kept shape pictures hold at most the picture budget, pictures on trial
+  // kTrialBytes, the scratch picture kScratchBytes. A drawing whose picture would be bigger
+  // than kScratchBytes is pictures of its tiles (kTileColumns x kTileRows), each kept or not
+  // as any picture: a full-stage background at 1024x768 (3 MB) is one picture; at 4K
+  // (25 MB) the tiles the damage meets are kept, and the rest is filled when it shows.
+  static constexpr long kPictureBudget = 16l << 20;
+  static constexpr long kTrialBytes = 3l << 20;
+  static constexpr long kScratchBytes = 4l << 20;
+  static constexpr long kTileRows = 128;
+  static constexpr long kTileColumns = 256;  // 1 kB of a row: tiles start on 64-byte steps
+  // Layers (and filter planes) bigger than this are let go after the frame that used them.
+  static constexpr long kLayerKeepBytes = 4l << 20;
+  void setPictureBudget(long bytes) { pictureBudget_ = std::max(0l, bytes); }
+  struct MemoryUse {
+    long keptPictures = 0, trialPictures = 0, scratch = 0, layers = 0, textMasks = 0, bitmaps = 0;
+    long total() const { return keptPictures + trialPictures + scratch + layers + textMasks + bitmaps; }
+  };
+  MemoryUse memoryUse() const;
+
  private:
   struct Layer {
     enum Mode : uint8_t {
@@ -161,7 +181,7 @@ class CairoRenderer : public rt::Renderer {
   struct ShapeEntry {
     ShapeKey key;
     cairo_surface_t* raster = nullptr;
-    long pixels = 0;
+    long bytes = 0;
     uint64_t used = 0;
     bool trial = false;  // made at its first drawing, kept only if it comes again soon
     uint64_t made = 0;
@@ -178,6 +198,7 @@ class CairoRenderer : public rt::Renderer {
   TextEntry* textLayout(const rt::TextField& t);
   static void dropMask(TextEntry& e);
   void evictCaches();
+  void releaseBigLayers();
   void dropRaster(ShapeEntry& e);
   // Direct drawing of paths into the current context under `m` (already in its pixels).
   void strokeAndFill(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
@@ -186,7 +207,6 @@ class CairoRenderer : public rt::Renderer {
                    const cairo_matrix_t& dm, double ix, double iy, bool trial);
   // A picture on trial that came again: kept for good when the budget has room.
   void keepRaster(ShapeEntry& e);
-  long rasterBudget() const;
   // The area of device rectangle `dev` (relative to (ox, oy) in target pixels) with
   // `margin`, cut just outside the target; nullopt when none of it is near the target.
   std::optional<PixelArea> pixelArea(rt::Rect dev, double margin, double ox, double oy) const;
@@ -210,6 +230,13 @@ class CairoRenderer : public rt::Renderer {
   // and paints the picture into `c` at (ix, iy).
   void paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                            const cairo_matrix_t& dm, const std::function<void(cairo_t*)>& draw);
+  // The tiles of big picture `a` that meet what can show now.
+  std::vector<PixelArea> shownTiles(const PixelArea& a, double ix, double iy) const;
+  // The picture of `key` copied into `c` (at (ix, iy) plus its area): kept, on trial, or
+  // filled through the scratch picture.
+  void drawPicture(cairo_t* c, const ShapeKey& key, const std::vector<rt::GraphicsPath>& paths,
+                   const cairo_matrix_t& dm, double ix, double iy,
+                   const std::function<void(cairo_t*)>& fill);
   void releaseRoot();
   void applyClip(cairo_t* c) const;
   bool missesClip(const rt::Rect& r) const;
@@ -234,15 +261,15 @@ class CairoRenderer : public rt::Renderer {
   bool skipHidden_ = true;
   bool cullToClip_ = false;   // this frame: skip subtrees outside the clip
   size_t hiddenBefore_ = 0;   // this frame: nodes before this one are covered
-  long rasterPixels_ = 0;
+  long rasterBytes_ = 0;
+  long pictureBudget_ = kPictureBudget;
   // Pictures made at a shape's first drawing, dropped unless it comes again within
-  // kTrialFrames; they hold at most a screenful (or kTrialPixels) between them.
+  // kTrialFrames; they hold at most kTrialBytes between them.
   std::vector<ShapeEntry*> trials_;
-  long trialPixels_ = 0;
+  long trialBytes_ = 0;
   static constexpr uint64_t kTrialFrames = 6;
-  static constexpr long kTrialPixels = 1l << 19;
   static constexpr long kTrialMaxPixels = 1l << 16;  // one picture on trial
-  void* pictureMemory_ = nullptr;  // pixels of paintThroughScratch's picture
+  void* pictureMemory_ = nullptr;  // pixels of paintThroughScratch's band
   size_t pictureBytes_ = 0;
   uint64_t frame_ = 0;
   int cacheFrames_ = 120;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # CPU and memory of the real window under a virtual X server. Each CASE starts the app in a
-# window filling a 1280x800 screen, lets it settle (the opening plays and the map comes up),
-# then samples /proc/PID/stat (utime+stime) and /proc/PID/status over SECONDS and prints one
-# line: CPU as % of one core (the app's and the X server's), VmRSS and VmHWM at the end, and
-# the thread count. All cases run one after another in the same run on the same server, so
+# window filling a screen of SIZE (1280x800 unless -g; -f: full screen), lets it settle (the
+# opening plays and the map comes up), then samples /proc/PID/stat (utime+stime) and
+# /proc/PID/status over SECONDS and prints one line: CPU as % of one core (the app's and the
+# X server's), VmRSS and VmHWM at the end, VmRSS's shared-memory part (the window surface
+# the X server shares) and the thread count. All cases run one after another in the same run on the same server, so
 # they compare side by side.
 #
 # A CASE is NAME=ENV,ENV,... run with those environment settings, e.g.
@@ -16,15 +17,19 @@
 #                                            settle again, then sample
 #   l4=reach=4,click=X:Y                     levels 1 to 4 open (written into the fresh data
 #                                            folder by a headless run first), then click
+#   l4=reach=4,tap=880:470                   the same, clicking at a stage point (1024x768
+#                                            units, mapped through the letterbox), so one
+#                                            case holds at every screen size
 #
 # usage: tools/measure_window.sh [-s SECONDS=60] [-w SETTLE=14] [-b BINARY=build/app/tamorelo]
-#                                [-o WORK=build/measure_window] CASE...
+#                                [-o WORK=build/measure_window] [-g SIZE=1280x800] [-f] CASE...
 set -euo pipefail
-secs=60 settle=14 bin=build/app/tamorelo work=build/measure_window
-while getopts "s:w:b:o:" opt; do
+secs=60 settle=14 bin=build/app/tamorelo work=build/measure_window size=1280x800 full=""
+while getopts "s:w:b:o:g:f" opt; do
   case $opt in
     s) secs=$OPTARG ;; w) settle=$OPTARG ;; b) bin=$OPTARG ;; o) work=$OPTARG ;;
-    *) sed -n '2,16p' "$0"; exit 2 ;;
+    g) size=$OPTARG ;; f) full=1 ;;
+    *) sed -n '2,24p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -44,15 +49,25 @@ cleanup() {
   [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
 }
 trap cleanup EXIT
-start_xvfb "$work" 1280x800 || exit 1
+[[ $size =~ ^[0-9]+x[0-9]+$ ]] || { echo "measure_window: size $size is not WxH"; exit 1; }
+start_xvfb "$work" "$size" || exit 1
 export DISPLAY=$xvfb_display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 tick=$(getconf CLK_TCK)
 
 # utime+stime of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 status() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
+# A stage point (1024x768) in window pixels, placed as the window letterboxes the stage.
+stage_to_window() {
+  awk -v p="$1" -v s="$size" 'BEGIN {
+    split(p, a, ":"); split(s, o, "x")
+    k = o[1] / 1024 < o[2] / 768 ? o[1] / 1024 : o[2] / 768
+    w = int(1024 * k + 0.5); h = int(768 * k + 0.5)
+    printf "%d:%d\n", int((o[1] - w) / 2) + a[1] * k, int((o[2] - h) / 2) + a[2] * k
+  }'
+}
 
-printf '%-16s %8s %8s %9s %9s %8s\n' case "cpu_%" "xvfb_%" "rss_MB" "hwm_MB" threads
+printf '%-16s %8s %8s %9s %9s %9s %8s\n' case "cpu_%" "xvfb_%" "rss_MB" "hwm_MB" "shm_MB" threads
 for spec in "$@"; do
   name=${spec%%=*} envs=${spec#*=}
   [ "$name" = "$spec" ] && envs=""
@@ -63,6 +78,7 @@ for spec in "$@"; do
   for item in ${items[@]+"${items[@]}"}; do
     case $item in
       click=*) clicks+=("${item#click=}") ;;
+      tap=*) clicks+=("$(stage_to_window "${item#tap=}")") ;;
       reach=*) reach=${item#reach=} ;;
       *) envlist+=("$item") ;;
     esac
@@ -73,7 +89,8 @@ for spec in "$@"; do
       >"$work/$name/reach.log" 2>&1 || { echo "measure_window: $name could not open level $reach"; exit 1; }
     reach=""
   fi
-  env ${envlist[@]+"${envlist[@]}"} "$bin" --window 1280x800 --data-dir "$work/$name/data" \
+  if [ -n "$full" ]; then place=(--fullscreen); else place=(--window "$size"); fi
+  env ${envlist[@]+"${envlist[@]}"} "$bin" "${place[@]}" --data-dir "$work/$name/data" \
     --seed 1 >"$work/$name/app.log" 2>&1 &
   app_pid=$!
   sleep "$settle"
@@ -88,11 +105,12 @@ for spec in "$@"; do
   sleep "$secs"
   a1=$(cpu_ticks "$app_pid") x1=$(cpu_ticks "$xvfb_pid") t1=$(date +%s.%N)
   rss=$(status "$app_pid" VmRSS) hwm=$(status "$app_pid" VmHWM) thr=$(status "$app_pid" Threads)
+  shm=$(status "$app_pid" RssShmem)
   cp "/proc/$app_pid/smaps_rollup" "$work/$name/smaps_rollup" 2>/dev/null || true
   kill -TERM "$app_pid"; wait "$app_pid" || true; app_pid=""
   awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v hz="$tick" \
-      -v r="$rss" -v h="$hwm" -v th="$thr" 'BEGIN {
+      -v r="$rss" -v h="$hwm" -v sh="${shm:-0}" -v th="$thr" 'BEGIN {
     s = t1 - t0
-    printf "%-16s %8.1f %8.1f %9.1f %9.1f %8d\n", n, 100 * a / hz / s, 100 * x / hz / s, r / 1024, h / 1024, th
+    printf "%-16s %8.1f %8.1f %9.1f %9.1f %9.1f %8d\n", n, 100 * a / hz / s, 100 * x / hz / s, r / 1024, h / 1024, sh / 1024, th
   }'
 done
