@@ -9,8 +9,6 @@ namespace host {
 
 namespace {
 
-constexpr const char* kProgressStore = "tamoreloT826SC";
-
 // TextPass as stored: absent or not a number reads as 0.
 int storedTextPass(const rt::Store& store) {
   auto v = store.getInt("TextPass");
