@@ -10,6 +10,7 @@ struct Opened {
   std::optional<rt::Store::Item> stored;
   int level;  // where the mascot stands, tapped as soon as the map is up
 };
+void PrintTo(const Opened& c, std::ostream* os) { *os << c.name; }
 
 class LevelOpen : public testing::TestWithParam<Opened> {};
 

@@ -13,6 +13,7 @@ struct Placement {
   int nowLevel;
   bool finished;  // all seven done: no mascot, the win ending
 };
+void PrintTo(const Placement& c, std::ostream* os) { *os << c.name; }
 
 class HostFirstFrame : public testing::TestWithParam<Placement> {};
 
@@ -96,6 +97,7 @@ struct Walk {
   const char* clip;
   bool hops;  // the mascot's own clip plays on the way
 };
+void PrintTo(const Walk& c, std::ostream* os) { *os << c.name; }
 
 class HostWalk : public testing::TestWithParam<Walk> {};
 
@@ -169,6 +171,7 @@ struct Direct {
   std::optional<rt::Store::Item> stored;
   int tap;
 };
+void PrintTo(const Direct& c, std::ostream* os) { *os << c.name; }
 
 class HostDirectOpen : public testing::TestWithParam<Direct> {};
 

@@ -1,6 +1,7 @@
 // Which decoded sounds are let go to stay within the budget.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct Case {
   std::set<uint64_t> playing;
   std::vector<uint64_t> dropped;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class DecodeBudgetCases : public testing::TestWithParam<Case> {};
 

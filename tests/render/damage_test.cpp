@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 
 #include "render/damage.hpp"
 #include "render/pixel_filters.hpp"
@@ -68,6 +69,7 @@ struct ChangeCase {
   std::function<void(Scene&)> change;
   std::vector<rt::Rect> expected;
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class DamageOfChange : public ::testing::TestWithParam<ChangeCase> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "render/pixel_filters.hpp"
 #include "render_util.hpp"
@@ -61,6 +62,7 @@ struct GlowCase {
   rt::GlowFilter f;
   int reach;  // pixels the glow extends beyond the square
 };
+void PrintTo(const GlowCase& c, std::ostream* os) { *os << c.name; }
 
 class GlowTest : public ::testing::TestWithParam<GlowCase> {};
 
@@ -128,6 +130,7 @@ struct ShadowCase {
   double distance, angle;
   double dx, dy;  // expected offset of the shadow
 };
+void PrintTo(const ShadowCase& c, std::ostream* os) { *os << "distance " << c.distance << " angle " << c.angle; }
 
 class ShadowOffset : public ::testing::TestWithParam<ShadowCase> {};
 
@@ -232,6 +235,7 @@ struct CtCase {
   rt::ColorTransform ct;
   uint32_t expected;  // un-premultiplied 0xAARRGGBB
 };
+void PrintTo(const CtCase& c, std::ostream* os) { *os << c.name; }
 
 uint32_t premultiply(uint32_t p) {
   uint32_t a = p >> 24;

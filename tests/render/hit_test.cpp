@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "render_util.hpp"
 
@@ -14,6 +15,7 @@ struct HitCase {
   std::function<void(rt::Graphics&)> draw;
   double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class HitAgreesWithDrawing : public ::testing::TestWithParam<HitCase> {};
 

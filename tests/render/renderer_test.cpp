@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 
 #include "render/cairo_renderer.hpp"
 #include "render/recording_renderer.hpp"
@@ -98,6 +99,7 @@ struct TintCase {
   uint32_t fill;
   int r, g, b, a;  // expected, un-premultiplied
 };
+void PrintTo(const TintCase& c, std::ostream* os) { *os << c.name; }
 
 class TintThroughTree : public ::testing::TestWithParam<TintCase> {};
 
