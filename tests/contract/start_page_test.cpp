@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <string>
 
 #include "contract/module_contract.hpp"
 #include "runtime/clip.hpp"
 #include "runtime/value.hpp"
+#include "tests/support/case_names.hpp"
 #include "tests/support/harness.hpp"
 
 namespace {
+
+using testsupport::PrintTo;
 
 struct StartPage {
   const char* name;
@@ -22,7 +24,6 @@ struct StartPage {
   const char* field = nullptr;          // a field the start sets, if any
   std::optional<double> fieldValue{};
 };
-void PrintTo(const StartPage& c, std::ostream* os) { *os << c.name; }
 
 class ModuleStartPage : public ::testing::TestWithParam<StartPage> {};
 

@@ -1,9 +1,12 @@
 // The level map: where the mascot stands, level taps and walks, the locked-level notice and
 // the progress store.
 #include "tests/host/host_app.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace hosttest {
 namespace {
+
+using testsupport::PrintTo;
 
 rt::ClipPtr button(HostApp& app, int k) { return app.clip("level" + std::to_string(k) + "_mc"); }
 
@@ -13,7 +16,6 @@ struct Placement {
   int nowLevel;
   bool finished;  // all seven done: no mascot, the win ending
 };
-void PrintTo(const Placement& c, std::ostream* os) { *os << c.name; }
 
 class HostFirstFrame : public testing::TestWithParam<Placement> {};
 
@@ -97,7 +99,6 @@ struct Walk {
   const char* clip;
   bool hops;  // the mascot's own clip plays on the way
 };
-void PrintTo(const Walk& c, std::ostream* os) { *os << c.name; }
 
 class HostWalk : public testing::TestWithParam<Walk> {};
 
@@ -171,7 +172,6 @@ struct Direct {
   std::optional<rt::Store::Item> stored;
   int tap;
 };
-void PrintTo(const Direct& c, std::ostream* os) { *os << c.name; }
 
 class HostDirectOpen : public testing::TestWithParam<Direct> {};
 

@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "modules/common/kit.hpp"
 #include "runtime/clip.hpp"
+#include "tests/support/case_names.hpp"
 #include "tests/support/harness.hpp"
 #include "tests/support/stand_in_host.hpp"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using lesson::AtLastFrame;
 
@@ -63,7 +65,6 @@ struct EndsCase {
   int lastFrame;  // 0: the clip's own last frame
   int restsOn;    // after being played from frame 2 for longer than the clip
 };
-void PrintTo(const EndsCase& c, std::ostream* os) { *os << c.name; }
 
 class KitEnds : public Kit, public ::testing::WithParamInterface<EndsCase> {};
 

@@ -1,15 +1,17 @@
 // Which decoded sounds are let go to stay within the budget.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/decode_budget.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace platform {
 namespace {
+
+using testsupport::PrintTo;
 
 struct Play {
   uint64_t id;
@@ -23,7 +25,6 @@ struct Case {
   std::set<uint64_t> playing;
   std::vector<uint64_t> dropped;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class DecodeBudgetCases : public testing::TestWithParam<Case> {};
 

@@ -3,14 +3,16 @@
 
 #include <algorithm>
 #include <functional>
-#include <ostream>
 
 #include "render/damage.hpp"
 #include "render/pixel_filters.hpp"
 #include "runtime/stage.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace render::test {
 namespace {
+
+using testsupport::PrintTo;
 
 std::shared_ptr<rt::Shape> box(double x, double y, double w, double h) {
   auto s = std::make_shared<rt::Shape>();
@@ -69,7 +71,6 @@ struct ChangeCase {
   std::function<void(Scene&)> change;
   std::vector<rt::Rect> expected;
 };
-void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class DamageOfChange : public ::testing::TestWithParam<ChangeCase> {};
 

@@ -6,9 +6,12 @@
 
 #include "render/pixel_filters.hpp"
 #include "render_util.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace render::test {
 namespace {
+
+using testsupport::PrintTo;
 
 constexpr int kSize = 160;
 // An opaque white square [60, 100) x [60, 100).
@@ -62,7 +65,6 @@ struct GlowCase {
   rt::GlowFilter f;
   int reach;  // pixels the glow extends beyond the square
 };
-void PrintTo(const GlowCase& c, std::ostream* os) { *os << c.name; }
 
 class GlowTest : public ::testing::TestWithParam<GlowCase> {};
 
@@ -235,7 +237,6 @@ struct CtCase {
   rt::ColorTransform ct;
   uint32_t expected;  // un-premultiplied 0xAARRGGBB
 };
-void PrintTo(const CtCase& c, std::ostream* os) { *os << c.name; }
 
 uint32_t premultiply(uint32_t p) {
   uint32_t a = p >> 24;

@@ -3,19 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 
 #include "render_util.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace render::test {
 namespace {
+
+using testsupport::PrintTo;
 
 struct HitCase {
   const char* name;
   std::function<void(rt::Graphics&)> draw;
   double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
 };
-void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class HitAgreesWithDrawing : public ::testing::TestWithParam<HitCase> {};
 

@@ -5,16 +5,18 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <ostream>
 
 #include "render/cairo_renderer.hpp"
 #include "render/recording_renderer.hpp"
 #include "render_util.hpp"
 #include "runtime/log.hpp"
+#include "tests/support/case_names.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace render::test {
 namespace {
+
+using testsupport::PrintTo;
 
 std::shared_ptr<rt::Shape> rect(double x, double y, double w, double h, uint32_t color,
                                 double alpha = 1, std::string name = "") {
@@ -99,7 +101,6 @@ struct TintCase {
   uint32_t fill;
   int r, g, b, a;  // expected, un-premultiplied
 };
-void PrintTo(const TintCase& c, std::ostream* os) { *os << c.name; }
 
 class TintThroughTree : public ::testing::TestWithParam<TintCase> {};
 

@@ -5,17 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "render/damage.hpp"
 #include "tests/runtime/art_helpers.hpp"
+#include "tests/support/case_names.hpp"
 
 using namespace rt;
 using rt::test::Harness;
 
 namespace {
+
+using testsupport::PrintTo;
 
 using Log = std::vector<std::string>;
 
@@ -78,7 +80,6 @@ struct ParentJump {
   int target;  // where the parent's frame-2 script sends its child
   Log expected;
 };
-void PrintTo(const ParentJump& c, std::ostream* os) { *os << c.name; }
 
 class FrameScriptOncePerEntry : public Rules, public ::testing::WithParamInterface<ParentJump> {};
 
@@ -113,7 +114,6 @@ struct Removal {
   const char* name;
   std::function<void(Harness&, Clip&, const DisplayPtr&)> remove;
 };
-void PrintTo(const Removal& c, std::ostream* os) { *os << c.name; }
 
 class RemovedByCode : public Rules, public ::testing::WithParamInterface<Removal> {};
 
@@ -175,7 +175,6 @@ struct Detach {
   const char* name;
   std::function<void(EventDispatcher&)> detach;  // run by the first listener on the second's owner
 };
-void PrintTo(const Detach& c, std::ostream* os) { *os << c.name; }
 
 class DetachedDuringDispatch : public ::testing::TestWithParam<Detach> {};
 
@@ -241,7 +240,6 @@ struct Leaving {
   std::function<void(Harness&, Sprite& holder, Sprite& button)> onRelease;
   bool tapped;
 };
-void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
 
 class TapAfterRelease : public ::testing::TestWithParam<Leaving> {};
 
@@ -273,7 +271,6 @@ struct Leaf {
   const char* name;
   std::function<DisplayPtr()> make;  // covers (0, 0)-(50, 50)
 };
-void PrintTo(const Leaf& c, std::ostream* os) { *os << c.name; }
 
 class MouseDisabledLeaf : public ::testing::TestWithParam<Leaf> {};
 
@@ -345,7 +342,6 @@ struct Lateness {
   const char* name;
   double late;  // how long after every other due time the loop gets to run
 };
-void PrintTo(const Lateness& c, std::ostream* os) { *os << c.name; }
 
 class IntervalOnALateLoop : public ::testing::TestWithParam<Lateness> {};
 
@@ -392,7 +388,6 @@ struct SameMillisecond {
   std::function<void(Harness&, Log&)> start;  // starts timers that log their names
   Log expected;                               // by 200 ms
 };
-void PrintTo(const SameMillisecond& c, std::ostream* os) { *os << c.name; }
 
 class TimersDueTogether : public ::testing::TestWithParam<SameMillisecond> {};
 
@@ -461,7 +456,6 @@ struct Birth {
   std::function<void(Harness&, ClipPtr& made)> arrange;
   int frameAfterFirstTick;
 };
-void PrintTo(const Birth& c, std::ostream* os) { *os << c.name; }
 
 class BornThisTick : public Rules, public ::testing::WithParamInterface<Birth> {};
 
@@ -511,7 +505,6 @@ struct TweenCase {
   Ease ease;
   double from, to, ms;  // ms lands on a displayed frame
 };
-void PrintTo(const TweenCase& c, std::ostream* os) { *os << c.name; }
 
 double valueOf(const DisplayObject& o, TweenProp p) {
   switch (p) {
@@ -572,7 +565,6 @@ struct Redraw {
   std::function<void(Harness&, Sprite& root)> build;   // one drawn object at (10, 10), 20 x 20
   std::function<void(Sprite& root)> recolour;          // same geometry, another colour
 };
-void PrintTo(const Redraw& c, std::ostream* os) { *os << c.name; }
 
 class DrawingOnlyChange : public Rules, public ::testing::WithParamInterface<Redraw> {};
 
