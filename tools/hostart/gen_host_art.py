@@ -53,7 +53,7 @@ LEVELS = [button for button, _, _, _ in LEVEL_ART]
 RUN_FRAMES = [frame for _, frame, _, _ in LEVEL_ART]
 LEVEL_COLORS = [color for _, _, color, _ in LEVEL_ART]
 LEVEL_DARK = [dark for _, _, _, dark in LEVEL_ART]
-PATH_FRAMES = 264
+PATH_FRAMES = RUN_FRAMES[-1]  # the path ends on the last level
 
 
 def back_frame(f):
