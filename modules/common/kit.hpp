@@ -2,7 +2,8 @@
 // The lesson kit: what every lesson package shares, built once as a library that the
 // packages link (never sources compiled into each). Callbacks that may outlive their
 // object are bound to it with the runtime's owner forms (`on(ev, slot, *this, &T::fn)`,
-// `rt::setTimeout(*this, ms, &T::fn)`); the kit adds the look-ups lessons keep needing.
+// `rt::setTimeout(*this, ms, &T::fn)`); the kit adds the look-ups and
+// the clip habits (a resting button, a clip's two ends, the ending) lessons keep needing.
 #include <memory>
 #include <string>
 #include <string_view>
