@@ -9,7 +9,6 @@ namespace host {
 
 namespace {
 
-constexpr const char* kProgressStore = "tamoreloT826SC";
 constexpr const char* kNoticeVoice = "HostLockedNotice";  // the notice's words, spoken
 // A child still tapping as the chest is collected would open the level under the finger:
 // level taps wait this long after the map comes back.

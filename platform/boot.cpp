@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/levels.hpp"
 #include "platform/app_descriptor.hpp"
 #include "platform/curl_http.hpp"
 #include "platform/package_source.hpp"
@@ -63,9 +64,19 @@ uint64_t windowSeed(const Settings& s) {
   return seed;
 }
 
+namespace {
+
+// "seven" for 7: the reset question speaks as the rest of the app does.
+std::string countInWords(int n) {
+  static constexpr const char* kWords[] = {"no",    "one",  "two", "three", "four",   "five", "six",
+                                           "seven", "eight", "nine", "ten",  "eleven", "twelve"};
+  return n >= 0 && n <= 12 ? kWords[n] : std::to_string(n);
+}
+
+}  // namespace
+
 int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& out) {
-  // The progress store and its key, as the host keeps them.
-  constexpr const char* kStore = "tamoreloT826SC";
+  // The progress key, as the host keeps it.
   constexpr const char* kKey = "TextPass";
   // Looked at before the store is opened, which would make the folder.
   std::error_code ec;
@@ -79,14 +90,14 @@ int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& ou
         << ": nothing was reset.\n";
     return 1;
   }
-  auto store = rt::Store::open(posixFiles(), dataDir, kStore);
+  auto store = rt::Store::open(posixFiles(), dataDir, host::kProgressStore);
   auto level = store->getInt(kKey);
   if (!store->has(kKey)) {
     out << "No progress is kept in " << dataDir << ": nothing to reset.\n";
     return 0;
   }
   std::string reached = !level ? "progress"
-                       : *level >= 8 ? "all seven levels finished"
+                       : *level > host::kLevelCount ? "all " + countInWords(host::kLevelCount) + " levels finished"
                        : *level <= 1 ? "level 1 open"
                                      : "levels 1 to " + std::to_string(*level) + " open";
   out << "This forgets the progress kept in " << dataDir << " (" << reached

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "host/levels.hpp"
 #include "platform/boot.hpp"
 #include "platform/posix_files.hpp"
 #include "runtime/log.hpp"
@@ -17,19 +18,19 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kProgressStore = "tamoreloT826SC";
-constexpr int kLevels = 7;
+using host::kLevelCount;
+using host::kProgressStore;
 constexpr uint64_t kCheckEvery = 500;
 constexpr int kCheckTaps = 5;
 
-// The module running in the host's slot: its level (1..7), or 0 on the map.
+// The module running in the host's slot: its level (1 to kLevelCount), or 0 on the map.
 int runningLevel(const rt::Clip& root) {
   auto ldr = std::dynamic_pointer_cast<rt::Loader>(root.getChildByName("ldr"));
   if (!ldr || !ldr->content()) return 0;
   const std::string& name = ldr->packageName();
   if (name.size() < 1) return 0;
   int k = name.back() - '0';
-  return k >= 1 && k <= kLevels ? k : 0;
+  return k >= 1 && k <= kLevelCount ? k : 0;
 }
 
 struct TempDir {
@@ -72,7 +73,7 @@ void tapAnywhere(Life& l) {
 }
 
 void tapLevelButton(Life& l) {
-  auto b = l.root.find("level" + std::to_string(1 + l.pick(kLevels)) + "_mc");
+  auto b = l.root.find("level" + std::to_string(1 + l.pick(kLevelCount)) + "_mc");
   if (b && b->onStage()) {
     auto c = b->getBounds(nullptr).center();
     l.tap(c.x, c.y);
@@ -170,7 +171,7 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
   {
     // All levels open, so that the taps reach every module.
     auto progress = rt::Store::open(posixFiles(), dataDir, kProgressStore);
-    progress->setInt("TextPass", kLevels + 1);
+    progress->setInt("TextPass", kLevelCount + 1);
     if (!progress->flush()) {
       err << "tamorelo: monkey: cannot write the progress store in " << dataDir << "\n";
       return 1;
@@ -248,7 +249,7 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
   out << "monkey: seed " << seed << ": " << r.events << " events, " << r.checks
       << " liveness checks, " << r.restarts << " restarts, " << r.modulesOpened
       << " modules opened\n  map " << r.eventsOnMap;
-  for (int k = 1; k <= kLevels; ++k) out << ", module " << k << " " << r.eventsInModule[k];
+  for (int k = 1; k <= kLevelCount; ++k) out << ", module " << k << " " << r.eventsInModule[k];
   out << "\n";
   rt::setLogSink(std::move(previousSink));
   if (reportOut) *reportOut = r;

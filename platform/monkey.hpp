@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "host/levels.hpp"
 #include "platform/settings.hpp"
 
 namespace platform {
@@ -14,7 +15,7 @@ namespace platform {
 struct MonkeyReport {
   uint64_t events = 0, restarts = 0, checks = 0;
   uint64_t eventsOnMap = 0;
-  uint64_t eventsInModule[8] = {};  // [k]: while module k was loaded
+  uint64_t eventsInModule[host::kLevelCount + 1] = {};  // [k]: while module k was loaded
   uint64_t modulesOpened = 0;
   bool stuck = false;
 };

@@ -11,11 +11,6 @@
 #include "runtime/log.hpp"
 #include "runtime/stage.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps its caches until exit and LeakSanitizer reports them; they are not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
 namespace render {
 
 namespace {

@@ -2,12 +2,14 @@
 // The lesson kit: what every lesson package shares, built once as a library that the
 // packages link (never sources compiled into each). Callbacks that may outlive their
 // object are bound to it with the runtime's owner forms (`on(ev, slot, *this, &T::fn)`,
-// `rt::setTimeout(*this, ms, &T::fn)`); the kit adds the look-ups lessons keep needing.
+// `rt::setTimeout(*this, ms, &T::fn)`); the kit adds the look-ups and
+// the clip habits (a resting button, a clip's two ends, the ending) lessons keep needing.
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "contract/module_contract.hpp"
+#include "runtime/clip.hpp"
 #include "runtime/display.hpp"
 #include "runtime/log.hpp"
 #include "runtime/sound.hpp"
@@ -38,5 +40,31 @@ bool onTap(const rt::DisplayPtr& target, std::string_view slot, O&& owner, Fn fn
   target->on(rt::Ev::Tap, slot, std::forward<O>(owner), std::move(fn));
   return true;
 }
+
+// Rests on frame 1 as a button: a tap there runs `fn` on the clip (a member function or a
+// callable taking the clip, as `on` takes them).
+template <class C, class Fn>
+void restAsButton(C& clip, std::string_view slot, Fn fn) {
+  clip.addFrameScript(1, [&clip, slot = std::string(slot), fn] {
+    clip.stop();
+    clip.setButtonMode(true);
+    clip.on(rt::Ev::Tap, slot, clip, fn);
+  });
+}
+
+// Where a clip played once from rest ends: held on its last frame, or back on frame 1.
+enum class AtLastFrame { Stop, Rewind };
+
+// Rests on frame 1; played, it ends at `lastFrame` as `atLast` says.
+void restBetweenEnds(rt::Clip& clip, AtLastFrame atLast, int lastFrame);
+// The same up to the clip's own last frame. That frame is known once the definition is
+// bound, so its script is attached on frame 1; a clip of one frame only rests.
+void restBetweenEnds(rt::Clip& clip, AtLastFrame atLast);
+// Plays from frame 1 and holds its own last frame (attached on frame 1, as above).
+void stopAtLastFrame(rt::Clip& clip);
+
+// Ends module `level` at its main timeline `main`, which shows the treasure through the
+// host. Without a main timeline or a host no treasure shows, and a log line says why.
+void finishModule(contract::ModuleTimeline* main, int level);
 
 }  // namespace lesson

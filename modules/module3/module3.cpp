@@ -1,7 +1,6 @@
 // Module 3's frame: main timeline, navigator, reaction clip and marks; the class bindings.
 #include "modules/module3/module3.hpp"
 
-#include "runtime/log.hpp"
 #include "runtime/package_abi.hpp"
 #include "runtime/runtime.hpp"
 
@@ -109,13 +108,7 @@ Reaction::Reaction() {
   addFrameScript(kNoEnd, [this] { gotoAndStop(1); });
   addFrameScript(kShowEnd, [this] {
     gotoAndStop(1);
-    auto* m = mainOf(*this);
-    if (!m) {
-      rt::logInfo("module 3: finished outside its main timeline; no treasure to show");
-      return;
-    }
-    m->finish();
-    if (!contract::hostOf(*m)) rt::logInfo("module 3: finished without a host; no treasure to show");
+    lesson::finishModule(mainOf(*this), kLevel);
   });
 }
 

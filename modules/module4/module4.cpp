@@ -35,13 +35,7 @@ QuizSequence::QuizSequence() {
 
 void QuizSequence::advance() { nextFrame(); }
 
-NextButton::NextButton() {
-  addFrameScript(1, [this] {
-    stop();
-    setButtonMode(true);
-    on(rt::Ev::Tap, "next_bt", *this, &NextButton::next_bt);
-  });
-}
+NextButton::NextButton() { lesson::restAsButton(*this, "next_bt", &NextButton::next_bt); }
 
 void NextButton::next_bt() {
   rt::stopAllSounds();
@@ -59,24 +53,10 @@ void Quiz::stopMusic() {
 // ------------------------------------------------------------------------- small clips
 
 OneShot::OneShot(bool rewind) {
-  // The last frame is known once the definition is bound: its script is attached on frame 1.
-  addFrameScript(1, [this, rewind] {
-    stop();
-    if (totalFrames() > 1)
-      addFrameScript(totalFrames(), [this, rewind] {
-        if (rewind)
-          gotoAndStop(1);
-        else
-          stop();
-      });
-  });
+  lesson::restBetweenEnds(*this, rewind ? lesson::AtLastFrame::Rewind : lesson::AtLastFrame::Stop);
 }
 
-Hint::Hint() {
-  addFrameScript(1, [this] {
-    if (totalFrames() > 1) addFrameScript(totalFrames(), [this] { stop(); });
-  });
-}
+Hint::Hint() { lesson::stopAtLastFrame(*this); }
 
 }  // namespace module4
 

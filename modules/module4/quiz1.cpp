@@ -78,11 +78,7 @@ void PictureQuiz::NXEFrame() {
 // ----------------------------------------------------------------------------- choices
 
 Choice::Choice(bool right) : right_(right) {
-  addFrameScript(1, [this] {
-    stop();
-    setButtonMode(true);
-    on(rt::Ev::Tap, "choice", *this, &Choice::tapped);
-  });
+  lesson::restAsButton(*this, "choice", &Choice::tapped);
   addFrameScript(2, [this] {
     stop();
     if (auto* q = ancestorOf<PictureQuiz>(*this)) q->choiceChanged(right_, +1);

@@ -124,25 +124,13 @@ Target::Target() {
   });
 }
 
-RightTarget::RightTarget() {
-  addFrameScript(1, [this] {
-    stop();
-    setButtonMode(true);
-    on(rt::Ev::Tap, "rightTap", *this, &RightTarget::tapped);
-  });
-}
+RightTarget::RightTarget() { lesson::restAsButton(*this, "rightTap", &RightTarget::tapped); }
 
 void RightTarget::tapped() {
   if (auto* q = ancestorOf<TappingQuiz>(*this)) q->rightTap();
 }
 
-WrongTarget::WrongTarget() {
-  addFrameScript(1, [this] {
-    stop();
-    setButtonMode(true);
-    on(rt::Ev::Tap, "wrongTap", *this, &WrongTarget::tapped);
-  });
-}
+WrongTarget::WrongTarget() { lesson::restAsButton(*this, "wrongTap", &WrongTarget::tapped); }
 
 void WrongTarget::tapped() {
   if (auto* q = ancestorOf<TappingQuiz>(*this)) q->wrongTap();

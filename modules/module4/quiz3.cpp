@@ -214,13 +214,7 @@ LineFeedback::LineFeedback() {
   addFrameScript(225, [this] { stopQuizMusic(); });
   addFrameScript(kEnd, [this] {
     stop();
-    auto* m = ancestorOf<MainTimeline>(*this);
-    if (!m) {
-      rt::logInfo("module 4: finished outside its main timeline; no treasure to show");
-      return;
-    }
-    m->finish();
-    if (!contract::hostOf(*m)) rt::logInfo("module 4: finished without a host; no treasure to show");
+    lesson::finishModule(ancestorOf<MainTimeline>(*this), kLevel);
   });
 }
 

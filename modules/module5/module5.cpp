@@ -3,7 +3,6 @@
 #include "modules/module5/module5.hpp"
 
 #include "modules/common/kit.hpp"
-#include "runtime/log.hpp"
 #include "runtime/package_abi.hpp"
 
 namespace module5 {
@@ -32,10 +31,7 @@ HowToSound::HowToSound() {
   addFrameScript(1, [this] { stop(); });
 }
 
-StageMark::StageMark(int lastFrame) {
-  addFrameScript(1, [this] { stop(); });
-  addFrameScript(lastFrame, [this] { stop(); });
-}
+StageMark::StageMark(int lastFrame) { lesson::restBetweenEnds(*this, lesson::AtLastFrame::Stop, lastFrame); }
 
 // ---------------------------------------------------------------------------- the judge
 
@@ -50,13 +46,7 @@ Judge::Judge() {
   addFrameScript(85, [this] { hideNext(); });
   addFrameScript(kShowEnd, [this] {
     stop();
-    auto* main = lesson::ancestorOf<MainTimeline>(*this);
-    if (!main) {
-      rt::logInfo("module 5: finished outside its main timeline; no treasure to show");
-      return;
-    }
-    main->finish();
-    if (!contract::hostOf(*main)) rt::logInfo("module 5: finished without a host; no treasure to show");
+    lesson::finishModule(lesson::ancestorOf<MainTimeline>(*this), kLevel);
   });
 }
 

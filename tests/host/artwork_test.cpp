@@ -1,4 +1,5 @@
 // The names, frames and flags the host code relies on, as the artwork packages hold them.
+#include "host/levels.hpp"
 #include "tests/host/host_app.hpp"
 
 namespace hosttest {
@@ -19,7 +20,8 @@ TEST(HostArtwork, EveryClipTheCodeDrivesIsThereWithItsFrames) {
       {"RunningMan_mc.Tam_mc", 2, 0}, {"RunningManBack_mc.Tam_mc", 2, 0},
       {"WinEnding_mc", 2, 0},      {"Password_mc", 2, 0},
       {"Password_mc.PassWrong_mc", 2, 0}, {"Password_mc.Panel_mc.Home_mc", 1, 0},
-      {"levelNum_mc", 7, 7},       {"Treasure_mc", 7, 7},
+      {"levelNum_mc", host::kLevelCount, host::kLevelCount},
+      {"Treasure_mc", host::kLevelCount, host::kLevelCount},
       {"Treasure_mc.Box_mc", 2, 0}, {"PageUI_mc", 12, 12},
       {"MainUI_mc", 12, 12},       {"PageUI_mc.Panel_mc.Arrow_mc", 3, 3},
       {"PageUI_mc.Panel_mc.Home_mc", 1, 0}, {"PageUI_mc.Panel_mc.ScorllBar_mc", 1, 0},
@@ -33,11 +35,13 @@ TEST(HostArtwork, EveryClipTheCodeDrivesIsThereWithItsFrames) {
       EXPECT_LE(clip->totalFrames(), c.maxFrames) << c.path;
     }
   }
-  for (int k = 1; k <= 7; ++k) {
+  // One button per level of the level table, and none beyond it.
+  for (int k = 1; k <= host::kLevelCount; ++k) {
     auto b = app.clip("level" + std::to_string(k) + "_mc");
     ASSERT_NE(b, nullptr) << k;
     EXPECT_GT(b->totalFrames(), 2) << k;  // locked, an unlock animation, unlocked
   }
+  EXPECT_EQ(app.clip("level" + std::to_string(host::kLevelCount + 1) + "_mc"), nullptr);
   // The stage mask and the mascot's path clips never take a tap meant for the map.
   for (const char* p : {"Mask_mc", "RunningMan_mc", "RunningManBack_mc", "WinEnding_mc"})
     EXPECT_FALSE(app.clip(p)->mouseEnabled()) << p;
@@ -52,7 +56,7 @@ TEST(HostArtwork, TheLevelLabelsPutTheMascotOnEachLevelButton) {
   auto back = app.clip("RunningManBack_mc");
   ASSERT_GE(man->totalFrames(), 264);
   ASSERT_GE(back->totalFrames(), 264);
-  for (int k = 1; k <= 7; ++k) {
+  for (int k = 1; k <= host::kLevelCount; ++k) {
     int run = app.levelFrame("RunningMan_mc", k), ret = app.levelFrame("RunningManBack_mc", k);
     ASSERT_GT(run, 0) << "level " << k;
     ASSERT_GT(ret, 0) << "level " << k;

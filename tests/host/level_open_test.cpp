@@ -1,9 +1,12 @@
 // Opening a level: once its module has loaded, the buttons of that level and every level below
 // it show their open look at once, stopped, whatever their unlock animation was doing.
 #include "tests/host/host_app.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace hosttest {
 namespace {
+
+using testsupport::PrintTo;
 
 struct Opened {
   const char* name;

@@ -1,9 +1,12 @@
 // The level map: where the mascot stands, level taps and walks, the locked-level notice and
 // the progress store.
 #include "tests/host/host_app.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace hosttest {
 namespace {
+
+using testsupport::PrintTo;
 
 rt::ClipPtr button(HostApp& app, int k) { return app.clip("level" + std::to_string(k) + "_mc"); }
 

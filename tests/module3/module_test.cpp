@@ -82,20 +82,6 @@ TEST_F(Module3, TimeOffStopsTheSceneSoundOnlyWhileASceneIsShown) {
   EXPECT_EQ(number(*alone, "Checksound"), 0);
 }
 
-TEST_F(Module3, ByItselfTheStartButtonLeadsToTheGameFrame) {
-  auto alone = h.loadRoot(kPackage);
-  ASSERT_TRUE(alone);
-  h.advance(500);
-  EXPECT_EQ(alone->currentFrame(), 1);
-  EXPECT_FALSE(alone->getChildByName("Main_mc"));
-  h.tap(*alone->getChildByName("start_btn"));
-  h.frames(5);
-  EXPECT_EQ(alone->currentFrame(), 5);
-  EXPECT_FALSE(alone->isPlaying());
-  EXPECT_EQ(number(*alone, "Checksound"), 1);
-  EXPECT_TRUE(alone->find("Main_mc.GameGroup_mc.Game_mc"));
-}
-
 TEST_F(Module3, EachPageShowsItsSceneAndItsArrows) {
   struct Case {
     int page;

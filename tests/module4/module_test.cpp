@@ -123,19 +123,6 @@ TEST_F(Module4, ArtworkHoldsEveryNameTheCodeLooksUp) {
   }
 }
 
-TEST_F(Module4, ByItselfTheStartButtonLeadsToTheGameFrame) {
-  auto alone = h.loadRoot(kPackage);
-  ASSERT_TRUE(alone);
-  h.advance(500);
-  EXPECT_EQ(alone->currentFrame(), 1);
-  EXPECT_FALSE(alone->getChildByName("Main_mc"));
-  h.tap(*alone->getChildByName("start_btn"));
-  h.frames(5);
-  EXPECT_EQ(alone->currentFrame(), 5);
-  EXPECT_FALSE(alone->isPlaying());
-  EXPECT_TRUE(alone->find("Main_mc.QuizGroup_mc.Quiz_mc"));
-}
-
 TEST_F(Module4, EachNextButtonStopsEverySoundAndAdvancesOneQuiz) {
   // Quiz 1 solved: its next button shows at the end of the "YES" stretch.
   h.frames(2);

@@ -157,22 +157,5 @@ TEST(Module5Flow, ArtworkHoldsEveryNameTheCodeLooksUp) {
   }
 }
 
-TEST(Module5Flow, ByItselfTheStartButtonLeadsToTheLeadIn) {
-  rt::test::Harness h;
-  auto alone = h.loadRoot(kPackage);
-  ASSERT_TRUE(alone);
-  h.advance(500);
-  EXPECT_EQ(alone->currentFrame(), 1);
-  EXPECT_FALSE(alone->getChildByName("Main_mc"));
-  // TimeOff before anything has started touches nothing.
-  dynamic_cast<contract::Module&>(*alone).TimeOff();
-  h.tap(*alone->getChildByName("start_btn"));
-  h.frames(5);
-  EXPECT_EQ(alone->currentFrame(), 5);
-  EXPECT_FALSE(alone->isPlaying());
-  EXPECT_TRUE(alone->find("Main_mc.LeadIn_mc"));
-  EXPECT_TRUE(h.mixer().isPlaying("R826005intro"));
-}
-
 }  // namespace
 }  // namespace m5test

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "platform/decode_budget.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace platform {
 namespace {
+
+using testsupport::PrintTo;
 
 struct Play {
   uint64_t id;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "platform/boot.hpp"
 #include "platform/posix_files.hpp"
@@ -61,6 +62,20 @@ TEST_F(ResetProgress, OnlyYesForgetsTheLevelsReached) {
     EXPECT_NE(said.find("Type yes"), std::string::npos) << said;
     EXPECT_NE(said.find(dir_.string()), std::string::npos) << said;
     EXPECT_EQ(store()->has("TextPass"), !c.resets) << said;
+  }
+}
+
+TEST_F(ResetProgress, TheQuestionSaysHowFarTheChildGot) {
+  const std::pair<int, const char*> cases[] = {{1, "(level 1 open)"},
+                                               {3, "(levels 1 to 3 open)"},
+                                               {7, "(levels 1 to 7 open)"},
+                                               {8, "(all seven levels finished)"}};
+  for (const auto& [level, reached] : cases) {
+    SCOPED_TRACE(level);
+    storeLevel(level);
+    std::string said;
+    EXPECT_EQ(run("no\n", said), 0);
+    EXPECT_NE(said.find(reached), std::string::npos) << said;
   }
 }
 

@@ -7,9 +7,12 @@
 #include "render/damage.hpp"
 #include "render/pixel_filters.hpp"
 #include "runtime/stage.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace render::test {
 namespace {
+
+using testsupport::PrintTo;
 
 std::shared_ptr<rt::Shape> box(double x, double y, double w, double h) {
   auto s = std::make_shared<rt::Shape>();

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "render/pixel_filters.hpp"
 #include "render_util.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace render::test {
 namespace {
+
+using testsupport::PrintTo;
 
 constexpr int kSize = 160;
 // An opaque white square [60, 100) x [60, 100).
@@ -128,6 +132,7 @@ struct ShadowCase {
   double distance, angle;
   double dx, dy;  // expected offset of the shadow
 };
+void PrintTo(const ShadowCase& c, std::ostream* os) { *os << "distance " << c.distance << " angle " << c.angle; }
 
 class ShadowOffset : public ::testing::TestWithParam<ShadowCase> {};
 

@@ -5,9 +5,12 @@
 #include <functional>
 
 #include "render_util.hpp"
+#include "tests/support/case_names.hpp"
 
 namespace render::test {
 namespace {
+
+using testsupport::PrintTo;
 
 struct HitCase {
   const char* name;

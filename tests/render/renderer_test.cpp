@@ -10,10 +10,13 @@
 #include "render/recording_renderer.hpp"
 #include "render_util.hpp"
 #include "runtime/log.hpp"
+#include "tests/support/case_names.hpp"
 #include "tests/support/scratch.hpp"
 
 namespace render::test {
 namespace {
+
+using testsupport::PrintTo;
 
 std::shared_ptr<rt::Shape> rect(double x, double y, double w, double h, uint32_t color,
                                 double alpha = 1, std::string name = "") {

@@ -10,11 +10,14 @@
 
 #include "render/damage.hpp"
 #include "tests/runtime/art_helpers.hpp"
+#include "tests/support/case_names.hpp"
 
 using namespace rt;
 using rt::test::Harness;
 
 namespace {
+
+using testsupport::PrintTo;
 
 using Log = std::vector<std::string>;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "tests/story/story_fixture.hpp"
 
@@ -14,6 +15,7 @@ struct PackageCase {
   int level;
   const char* content;  // the child on the last frame
 };
+void PrintTo(const PackageCase& c, std::ostream* os) { *os << c.package; }
 
 class StoryContract : public HostedModule, public ::testing::WithParamInterface<PackageCase> {};
 

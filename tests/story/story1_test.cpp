@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "tests/story/story_fixture.hpp"
 
@@ -143,6 +144,7 @@ struct KnobCase {
   double knobX;   // where the knob lands
   int frame;      // the frame shown
 };
+void PrintTo(const KnobCase& c, std::ostream* os) { *os << "pointer at " << c.x; }
 
 class Story1Knob : public Story1, public ::testing::WithParamInterface<KnobCase> {};
 
@@ -364,6 +366,9 @@ TEST_F(Story1, LeavingMidStoryStopsEverything) {
 
 // The checker stops itself once the player is gone, however it went, with no TimeOff.
 enum class Gone { Unloaded, UnloadedButHeld, ScreenLeft };
+void PrintTo(Gone g, std::ostream* os) {
+  *os << (g == Gone::Unloaded ? "Unloaded" : g == Gone::UnloadedButHeld ? "UnloadedButHeld" : "ScreenLeft");
+}
 
 class Story1Gone : public Story1, public ::testing::WithParamInterface<Gone> {};
 

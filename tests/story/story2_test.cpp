@@ -1,6 +1,8 @@
 // Module 2: one story clip that plays when the module opens and ends it at frame 1676.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/story/story_fixture.hpp"
 
 namespace story_test {
@@ -32,6 +34,7 @@ struct LeaveCase {
   int result;     // what LockLevelPass gives
   size_t treasures;
 };
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << "left on frame " << c.frame; }
 
 class Story2Leave : public Story2, public ::testing::WithParamInterface<LeaveCase> {};
 

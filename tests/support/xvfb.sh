@@ -4,7 +4,11 @@
 # says why it failed. Needs xdotool.
 start_xvfb() {
   local work=$1 size=$2
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: by default the server resets whenever its last client leaves, and a client
+  # that connects during the reset is refused. The readiness probe below is such a last
+  # client, and so is every xdotool call of a test: without it, the next window to open
+  # could find no display, now and then, on a busy machine.
+  Xvfb -displayfd 3 -noreset -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break

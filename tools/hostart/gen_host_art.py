@@ -8,28 +8,57 @@ Standard library only. The generated JSON is committed; rerun after changing thi
 
 Everything the host code relies on is fixed here: instance names, frame counts, and the
 mascot's path with its frame table (RUN_FRAMES), written into the two path clips as the
-frame labels level1 to level7 that the host reads (each puts the mascot on its button).
+frame labels level1 to levelN that the host reads (each puts the mascot on its button).
+How many levels there are comes from the level table, host/levels.hpp.
 """
 
 import math
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import artkit  # noqa: E402
-from artkit import (W, H, artwork, circle, clip, dpath, ellipse, generate, inst, line,  # noqa: E402
-                    parts, poly, rect, rrect, shape, star_points, text)
+from artkit import (REPO_ROOT, W, H, artwork, circle, clip, dpath, ellipse, generate, inst,  # noqa: E402
+                    line, parts, poly, rect, rrect, shape, star_points, text)
 
 # The host's words, read and heard: host/host.content.toml (its sounds are in host/sounds/,
 # spoken by tools/assets/gen_audio.py).
-CONTENT = artkit.content(os.path.join(artkit.REPO_ROOT, "host", "host.content.toml"))
+CONTENT = artkit.content(os.path.join(REPO_ROOT, "host", "host.content.toml"))
 
-# Level buttons along the path, level 1 to 7.
-LEVELS = [(110, 655), (330, 612), (612, 658), (880, 470), (660, 402), (430, 420), (222, 262)]
-# The mascot's frame table, the one copy: the frame of RunningMan_mc at each level. Both
-# path clips carry it as frame labels level1 to level7, which the host reads.
-RUN_FRAMES = [1, 33, 85, 159, 190, 222, 264]
-PATH_FRAMES = 264
+
+def level_modules(header=os.path.join(REPO_ROOT, "host", "levels.hpp")):
+    """The level table's modules, level 1 first, as host/levels.hpp lists them."""
+    with open(header, encoding="utf-8") as f:
+        table = re.search(r"kLevelModules\b[^{]*\{([^}]*)\}", f.read())
+    if not table:
+        raise SystemExit("%s: no kLevelModules table" % header)
+    return re.findall(r'"([^"]+)"', table.group(1))
+
+
+LEVEL_COUNT = len(level_modules())
+
+# Each level's place on the map, level 1 first: its button on the path, the frame of
+# RunningMan_mc there, and the button's colour and dark shade. The frames are the mascot's
+# frame table, the one copy: both path clips carry it as frame labels level1 to levelN,
+# which the host reads. A new level in host/levels.hpp needs a row here.
+LEVEL_ART = [
+    ((110, 655), 1, "#FF5A5F", "#B83236"),
+    ((330, 612), 33, "#FF9F1C", "#C86F00"),
+    ((612, 658), 85, "#F4B400", "#B07F00"),
+    ((880, 470), 159, "#2DBE7E", "#1B7F52"),
+    ((660, 402), 190, "#1FB5C9", "#11808F"),
+    ((430, 420), 222, "#3A86FF", "#1D55B5"),
+    ((222, 262), 264, "#9B5DE5", "#6432A3"),
+]
+if len(LEVEL_ART) != LEVEL_COUNT:
+    raise SystemExit("host/levels.hpp has %d levels, the map art %d: give each level a row in LEVEL_ART"
+                     % (LEVEL_COUNT, len(LEVEL_ART)))
+LEVELS = [button for button, _, _, _ in LEVEL_ART]
+RUN_FRAMES = [frame for _, frame, _, _ in LEVEL_ART]
+LEVEL_COLORS = [color for _, _, color, _ in LEVEL_ART]
+LEVEL_DARK = [dark for _, _, _, dark in LEVEL_ART]
+PATH_FRAMES = RUN_FRAMES[-1]  # the path ends on the last level
 
 
 def back_frame(f):
@@ -38,8 +67,6 @@ def back_frame(f):
 # Extra points that shape the path between levels: (after level index, point).
 PATH_BENDS = {2: [(858, 650)]}
 
-LEVEL_COLORS = ["#FF5A5F", "#FF9F1C", "#F4B400", "#2DBE7E", "#1FB5C9", "#3A86FF", "#9B5DE5"]
-LEVEL_DARK = ["#B83236", "#C86F00", "#B07F00", "#1B7F52", "#11808F", "#1D55B5", "#6432A3"]
 BUTTON_FRAMES = 18
 PANEL_FRAMES = 12
 
@@ -590,6 +617,10 @@ def invite_symbols():
 
 
 def treasure_symbols():
+    # One treasure per level: the host deals them out as a shuffled order of the levels.
+    n = len(treasures())
+    if n != LEVEL_COUNT:
+        raise SystemExit("host/levels.hpp has %d levels, the treasure art %d treasures" % (LEVEL_COUNT, n))
     syms = {}
     syms.update(sparkle_symbols())
     syms.update(invite_symbols())
@@ -608,18 +639,18 @@ def treasure_symbols():
     # The treasure covers the middle (0, 0), where a tap aimed at the whole clip lands.
     # Only the chest and the treasure collect it; the dimming takes taps and keeps them.
     layers = [
-        [shape([rect(-W / 2, -H / 2, W, H, fill="#1B1035", fill_alpha=0.62)], frames=[1, 7])],
-        [inst("TreasureRays", x=0, y=-20, frames=[1, 7])],
+        [shape([rect(-W / 2, -H / 2, W, H, fill="#1B1035", fill_alpha=0.62)], frames=[1, n])],
+        [inst("TreasureRays", x=0, y=-20, frames=[1, n])],
         [inst("TreasureItem%d" % (k + 1), name="Item_mc", frames=k + 1, x=0, y=-62, scale=1.05)
          for k in range(len(treasures()))],
-        [inst("Chest", name="Box_mc", x=0, y=120, frames=[1, 7])],
+        [inst("Chest", name="Box_mc", x=0, y=120, frames=[1, n])],
         # On a plate of its own: it stands over whatever the finished level shows there.
         [shape([rrect(-190, -225, 380, 56, 28, fill="#1B1035", fill_alpha=0.85, stroke="#FFE082", width=3)],
-               frames=[1, 7]),
-         label(CONTENT["treasure"]["says"], 0, -197, 600, 34, frames=[1, 7])],
-        [inst("TapHint", x=190, y=150, rotation=-20, frames=[1, 7])],
+               frames=[1, n]),
+         label(CONTENT["treasure"]["says"], 0, -197, 600, 34, frames=[1, n])],
+        [inst("TapHint", x=190, y=150, rotation=-20, frames=[1, n])],
     ]
-    syms["Treasure"] = clip(7, layers)
+    syms["Treasure"] = clip(n, layers)
     return syms
 
 
@@ -665,10 +696,10 @@ def notice_symbols():
 
     badge = [[shape([circle(0, 4, 58, fill="#000000", fill_alpha=0.2),
                     poly(star_points(0, 0, 70, 56, 12, -90), fill="#FFCE3A", stroke="#E08E00", width=4),
-                    circle(0, 0, 50, fill="#FFE082", stroke="#E08E00", width=3)], frames=[1, 7])],
-             [label("Level", 0, -26, 90, 17, color="#8A5200", frames=[1, 7])],
-             [label(str(k), 0, 10, 80, 46, color="#C2410C", frames=k) for k in range(1, 8)]]
-    syms["LevelBadge"] = clip(7, badge)
+                    circle(0, 0, 50, fill="#FFE082", stroke="#E08E00", width=3)], frames=[1, LEVEL_COUNT])],
+             [label("Level", 0, -26, 90, 17, color="#8A5200", frames=[1, LEVEL_COUNT])],
+             [label(str(k), 0, 10, 80, 46, color="#C2410C", frames=k) for k in range(1, LEVEL_COUNT + 1)]]
+    syms["LevelBadge"] = clip(LEVEL_COUNT, badge)
 
     # The quit dialog: a friendly card over a dim background.
     def big_button(caption, fill, dark, icon):
@@ -746,7 +777,7 @@ def host_art():
     syms = {}
     syms.update(tam_symbols("Tam"))
     syms.update(map_symbols(pos, path_d))
-    for k in range(1, 8):
+    for k in range(1, LEVEL_COUNT + 1):
         syms["LevelButton%d" % k] = level_button(k)
     syms.update(panel_symbols())
     syms.update(treasure_symbols())
