@@ -45,7 +45,7 @@ void ListenScene::enter() {
       pic->gotoAndStop(option);
       pic->setButtonMode(true);
       pic->on(rt::Ev::Tap, "ANSER", *this, [](ListenScene& s, rt::Event& e) {
-        if (auto* p = e.current<rt::Clip>()) s.ANSER(*p);
+        if (auto* p = e.current<rt::Clip>()) s.answer(*p);
       });
     }
     if (snd) {
@@ -64,7 +64,7 @@ void ListenScene::gosound(rt::Clip& button) {
   if (k >= 1 && k <= static_cast<int>(Qsound.size())) playSound(Qsound[static_cast<size_t>(k - 1)]);
 }
 
-void ListenScene::ANSER(rt::Clip& picture) {
+void ListenScene::answer(rt::Clip& picture) {
   rt::stopAllSounds();
   int k = picture.currentFrame();
   if (k <= RNum) {
@@ -72,7 +72,7 @@ void ListenScene::ANSER(rt::Clip& picture) {
     react("YES");
     channel = playSound(RSod);
     // A right sound cut short never completes, so its follow-up never comes.
-    if (channel) channel->on(rt::Ev::SoundComplete, "SCR", *this, &ListenScene::SCR);
+    if (channel) channel->on(rt::Ev::SoundComplete, "SCR", *this, &ListenScene::playRightFollowUp);
     showMark("OO_mc", picture.x(), picture.y());
     bool allFound = true;
     for (int v : RNum_arr) allFound = allFound && v == 1;
@@ -90,7 +90,7 @@ void ListenScene::ANSER(rt::Clip& picture) {
   } else {
     react("NO");
     channel = playSound(WSod);
-    if (channel) channel->on(rt::Ev::SoundComplete, "SCW", *this, &ListenScene::SCW);
+    if (channel) channel->on(rt::Ev::SoundComplete, "SCW", *this, &ListenScene::playWrongFollowUp);
     showMark("XX_mc", picture.x(), picture.y());
   }
 }
@@ -105,9 +105,9 @@ void ListenScene::react(std::string_view label) {
   r->gotoAndPlay(label);
 }
 
-void ListenScene::SCR() { playSound(RAfter3); }
+void ListenScene::playRightFollowUp() { playSound(RAfter3); }
 
-void ListenScene::SCW() { playSound(WAfter); }
+void ListenScene::playWrongFollowUp() { playSound(WAfter); }
 
 void ListenScene::GoShow() { react("show"); }
 

@@ -51,7 +51,7 @@ void MatchScene::enter() {
 
   onTap<MatchScene>("yesno_btn", "checkAns", &MatchScene::checkAns);
   onTap<MatchScene>("Again_btn", "Replay", &MatchScene::Replay);
-  onTap<MatchScene>("next_bt", "NXEFrame", &MatchScene::NXEFrame);
+  onTap<MatchScene>("next_bt", "NXEFrame", &MatchScene::nextPuzzle);
 }
 
 std::vector<int> MatchScene::genRandomArray(int n) {
@@ -75,11 +75,11 @@ void MatchScene::PlayOne() {
     if (auto it = lines.item(Row::Top, i)) it->setButtonMode(true);
   for (int i = 1; i <= SideNum2; ++i)
     if (auto it = lines.item(Row::Bottom, i)) it->setButtonMode(true);
-  RandownSet();
+  dealPictures();
   ShowSubject();
 }
 
-void MatchScene::RandownSet() {
+void MatchScene::dealPictures() {
   using Row = lesson::LineMatch::Row;
   TopRan = genRandomArray(kPictures);
   BotRanD1.clear();
@@ -121,7 +121,7 @@ void MatchScene::wrong() {
 
 void MatchScene::Replay() { lines.Replay(); }
 
-void MatchScene::NXEFrame() {
+void MatchScene::nextPuzzle() {
   if (auto r = navigatorClip("reaction")) r->gotoAndStop(1);
   lines.removeLines();
   lines.checkAnsLick = "NO";

@@ -74,11 +74,11 @@ class MatchScene : public Scene {
  public:
   MatchScene();
   void PlayOne();
-  void RandownSet();
+  void dealPictures();  // a random picture pair per row
   void ShowSubject();
   void checkAns();
   void Replay();
-  void NXEFrame();
+  void nextPuzzle();  // the next button (slot "NXEFrame")
   // A random permutation of 0..n-1: the positions sorted by one random number each.
   static std::vector<int> genRandomArray(int n);
 
@@ -106,9 +106,9 @@ class ListenScene : public Scene {
   };
   explicit ListenScene(Setup s);
   void gosound(rt::Clip& button);
-  void ANSER(rt::Clip& picture);
-  void SCR();
-  void SCW();
+  void answer(rt::Clip& picture);  // a tap on a picture (slot "ANSER")
+  void playRightFollowUp();  // once the right sound ends (slot "SCR")
+  void playWrongFollowUp();  // once the wrong sound ends (slot "SCW")
   void GoShow();
 
   static constexpr double kShowDelayMs = 5800;

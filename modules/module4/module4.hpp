@@ -72,8 +72,8 @@ class PictureQuiz : public Quiz {
  public:
   PictureQuiz();
   void PlayOne();   // a new attempt
-  void CHEACK();    // judges the selection
-  void NXEFrame();  // again, after a right answer
+  void judgeSelection();  // the check button (slot "CHEACK")
+  void startAgain();      // again, after a right answer (slot "NXEFrame")
   void choiceChanged(bool right, int delta);
 
   static constexpr int kChoices = 10;

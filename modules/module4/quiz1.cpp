@@ -28,8 +28,8 @@ PictureQuiz::PictureQuiz() {
       promptSpoken_ = true;
       if (auto a = own("Audio")) a->gotoAndPlay(2);
     }
-    lesson::onTap(getChildByName("Again_btn"), "NXEFrame", *this, &PictureQuiz::NXEFrame, symbolName());
-    lesson::onTap(getChildByName("yesno_btn"), "CHEACK", *this, &PictureQuiz::CHEACK, symbolName());
+    lesson::onTap(getChildByName("Again_btn"), "NXEFrame", *this, &PictureQuiz::startAgain, symbolName());
+    lesson::onTap(getChildByName("yesno_btn"), "CHEACK", *this, &PictureQuiz::judgeSelection, symbolName());
   });
 }
 
@@ -47,7 +47,7 @@ void PictureQuiz::PlayOne() {
 
 void PictureQuiz::choiceChanged(bool right, int delta) { (right ? RightAns : WrongAns) += delta; }
 
-void PictureQuiz::CHEACK() {
+void PictureQuiz::judgeSelection() {
   stopMusic();
   if (auto a = own("Audio")) a->gotoAndStop(1);
   auto feedback = own("conter_mc");
@@ -69,7 +69,7 @@ void PictureQuiz::markWrongChoices() {
   }
 }
 
-void PictureQuiz::NXEFrame() {
+void PictureQuiz::startAgain() {
   playMusic();
   if (auto c = own("conter_mc")) c->gotoAndStop(1);
   gotoAndPlay(1);
