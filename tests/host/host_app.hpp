@@ -11,6 +11,7 @@
 
 #include "contract/module_contract.hpp"
 #include "host/control.hpp"
+#include "host/levels.hpp"
 #include "platform/app_descriptor.hpp"
 #include "platform/posix_files.hpp"
 #include "runtime/store.hpp"
@@ -63,7 +64,7 @@ class HostApp {
     EXPECT_NE(api, nullptr);
     if (s.testLessons && control) {
       std::vector<std::string> lessons;
-      for (int k = 1; k <= 7; ++k) lessons.push_back("TestLesson" + std::to_string(k));
+      for (int k = 1; k <= host::kLevelCount; ++k) lessons.push_back("TestLesson" + std::to_string(k));
       control->setGameArray(lessons);
     }
   }
