@@ -1,0 +1,74 @@
+#include "host/corner/play_time.hpp"
+
+#include "runtime/runtime.hpp"
+
+namespace host {
+
+namespace {
+constexpr double kTickMs = 1000;
+constexpr double kSaveEveryMs = 60000;  // a kill loses at most this much play time
+double wallNow() { return rt::Runtime::current().clock().localWallMs(); }
+}  // namespace
+
+void PlayTime::start(std::shared_ptr<rt::Store> progress, int limitMinutes, std::function<void()> tick) {
+  record_ = std::make_unique<PlayRecord>(std::move(progress));
+  limitMinutes_ = limitMinutes;
+  onTick_ = std::move(tick);
+  counting_ = true;
+  bookedUpTo_ = savedAt_ = rt::getTimer();
+  rt::clearInterval(timer_);
+  timer_ = rt::setInterval(host_, kTickMs, [this](rt::Clip&) { this->tick(); });
+}
+
+void PlayTime::setCounting(bool on) {
+  book();
+  counting_ = on;
+}
+
+void PlayTime::book() {
+  double now = rt::getTimer();
+  if (record_ && counting_ && now > bookedUpTo_)
+    record_->addPlayTime(static_cast<int64_t>(now - bookedUpTo_), today());
+  bookedUpTo_ = now;
+}
+
+void PlayTime::tick() {
+  book();
+  if (rt::getTimer() - savedAt_ >= kSaveEveryMs) save();
+  if (onTick_) onTick_();
+}
+
+void PlayTime::save() {
+  book();
+  savedAt_ = rt::getTimer();
+  if (record_) record_->save();
+}
+
+int64_t PlayTime::today() const { return record_ ? record_->dayFor(wallNow()) : rt::dayOf(wallNow()); }
+
+int64_t PlayTime::playedTodayMs() const { return record_ ? record_->playedOn(today()) : 0; }
+
+bool PlayTime::timeUp() const {
+  if (!record_ || limitMinutes_ <= 0) return false;
+  int64_t day = today();
+  return !record_->limitLifted(day) && record_->playedOn(day) >= int64_t(limitMinutes_) * 60000;
+}
+
+void PlayTime::liftForToday() {
+  book();
+  if (record_) record_->liftLimit(today());
+}
+
+void PlayTime::levelOpened(int level) {
+  levelOpenedAt_ = rt::getTimer();
+  if (record_) record_->levelOpened(level);
+}
+
+void PlayTime::levelLeft(int level, int result) {
+  book();
+  if (record_)
+    record_->levelLeft(level, static_cast<int64_t>(rt::getTimer() - levelOpenedAt_), result, wallNow());
+  savedAt_ = rt::getTimer();
+}
+
+}  // namespace host
