@@ -241,6 +241,13 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
         }
       }
     }
+    // The host counts its gate for this life.
+    auto count = [&](const char* field) {
+      auto v = root->field(field);
+      return v ? static_cast<uint64_t>(std::max(0.0, rt::toNumber(*v))) : uint64_t{0};
+    };
+    r.gateOpenings += count("gateOpenings");
+    r.gatePasses += count("gatePasses");
     if (r.stuck) break;
     if (quit()) ++r.restarts;
   }
@@ -249,7 +256,7 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
       << " liveness checks, " << r.restarts << " restarts, " << r.modulesOpened
       << " modules opened\n  map " << r.eventsOnMap;
   for (int k = 1; k <= kLevels; ++k) out << ", module " << k << " " << r.eventsInModule[k];
-  out << "\n";
+  out << "\n  parents' corner: gate opened " << r.gateOpenings << ", passed " << r.gatePasses << "\n";
   rt::setLogSink(std::move(previousSink));
   if (reportOut) *reportOut = r;
   return r.stuck ? 1 : 0;

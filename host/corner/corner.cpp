@@ -159,7 +159,7 @@ void Corner::build() {
 
   // This machine's sound.
   struct Row { bool music; const char* title; const char* name; double y; };
-  for (const Row& r : {Row{true, "Music", "Music", 450}, Row{false, "Voices and sounds", "Effects", 530}}) {
+  for (const Row& r : {Row{true, "Music", "Music", 445}, Row{false, "Voices and sounds", "Effects", 545}}) {
     int steps = r.music ? musicSteps_ : effectsSteps_;
     std::string title = r.title;
     if (r.music && musicSwitchOn) title += musicSwitchOn() ? " (on)" : " (switched off)";
@@ -178,7 +178,7 @@ void Corner::build() {
     screen_->addChild(up);
   }
   bool full = rt::app().services().fullscreen();
-  auto fullBtn = ui::button("FullScreen_btn", full ? "Full screen: on" : "Full screen: off", kRight, 630, 480,
+  auto fullBtn = ui::button("FullScreen_btn", full ? "Full screen: on" : "Full screen: off", kRight, 648, 480,
                             62, ui::kSky, 26);
   tapped(fullBtn, [this] { toggleFullscreen(); });
   screen_->addChild(fullBtn);
