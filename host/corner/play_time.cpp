@@ -16,6 +16,7 @@ void PlayTime::start(std::shared_ptr<rt::Store> progress, int limitMinutes, std:
   onTick_ = std::move(tick);
   counting_ = true;
   bookedUpTo_ = savedAt_ = rt::getTimer();
+  lastDay_ = today();
   rt::clearInterval(timer_);
   timer_ = rt::setInterval(host_, kTickMs, [this](rt::Clip&) { this->tick(); });
 }
@@ -34,7 +35,10 @@ void PlayTime::book() {
 
 void PlayTime::tick() {
   book();
-  if (rt::getTimer() - savedAt_ >= kSaveEveryMs) save();
+  // A new day is kept at once: the newest day seen is what a clock set back is held to.
+  int64_t day = today();
+  if (rt::getTimer() - savedAt_ >= kSaveEveryMs || day != lastDay_) save();
+  lastDay_ = day;
   if (onTick_) onTick_();
 }
 

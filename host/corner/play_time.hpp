@@ -47,6 +47,7 @@ class PlayTime {
   double bookedUpTo_ = 0;  // app clock, ms
   double savedAt_ = 0;
   double levelOpenedAt_ = 0;
+  int64_t lastDay_ = 0;
 };
 
 }  // namespace host
