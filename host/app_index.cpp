@@ -217,6 +217,8 @@ void AppIndex::checkPlayTime() {
     map_.rest(false);
     restSign_.hide();
   }
+  // Resting on the map is not play.
+  playTime_.setCounting(!map_.resting());
 }
 
 void AppIndex::gatePassed() {

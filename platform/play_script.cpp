@@ -147,7 +147,7 @@ bool unquote(std::string_view w, std::string& out) {
     char c = w[i];
     if (c == '\\' && i + 1 < w.size()) {
       char e = w[++i];
-      out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+      out += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'b' ? '\b' : e;
     } else if (c == '"') {
       return i + 1 == w.size();
     } else {

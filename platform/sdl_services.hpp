@@ -21,7 +21,7 @@ class SdlServices : public rt::AppServices {
   void openLink(const std::string& url) override;
   // Full screen from the app: the window applies the request and tells the state back.
   void setFullscreen(bool on) override { request_ = on; }
-  bool fullscreen() const override { return full_; }
+  bool fullscreen() const override { return request_.value_or(full_); }
   std::optional<bool> takeFullscreenRequest() { return std::exchange(request_, std::nullopt); }
   void fullscreenIs(bool on) { full_ = on; }
   bool quitRequested() const { return quit_; }

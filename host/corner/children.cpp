@@ -1,5 +1,7 @@
 #include "host/corner/children.hpp"
 
+#include <algorithm>
+
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
 
@@ -22,6 +24,13 @@ void Children::save() {
 bool Children::nameFree(const std::string& name, int except) const {
   int found = profiles::find(list_, name);
   return found < 0 || found == except;
+}
+
+int Children::freePicture() const {
+  for (int p = 1; p <= profiles::kPictureCount; ++p)
+    if (std::none_of(list_.children.begin(), list_.children.end(), [p](const auto& c) { return c.picture == p; }))
+      return p;
+  return 1;
 }
 
 bool Children::add(const std::string& name, int picture) {

@@ -24,6 +24,7 @@ class Children {
   void resetProgress(int i);
   std::shared_ptr<rt::Store> progress(int i) const;
   bool nameFree(const std::string& name, int except) const;
+  int freePicture() const;  // the first no child has yet
 
  private:
   void save();

@@ -76,7 +76,6 @@ void Corner::open() {
 void Corner::close() {
   dismiss(overlay_);
   dismiss(screen_);
-  playTime_.setCounting(true);
   if (links_.closed) links_.closed();
 }
 
@@ -212,7 +211,7 @@ void Corner::toggleFullscreen() {
 void Corner::askName(int child) {
   dismiss(overlay_);
   name_ = child >= 0 ? children_.at(child).name : "";
-  picture_ = child >= 0 ? children_.at(child).picture : 1 + children_.count() % profiles::kPictureCount;
+  picture_ = child >= 0 ? children_.at(child).picture : children_.freePicture();
   overlay_ = ui::screen("NameEntry_mc", child >= 0 ? "The child's name and picture" : "A new child", 860, 640);
   auto box = std::make_shared<rt::Shape>();
   box->graphics().lineStyle(4, ui::kSkyDark);

@@ -1,7 +1,7 @@
 #pragma once
 // The gate to the parents' corner: a small, quiet button in the map's corner that opens only
-// when held for two seconds, then two questions a reader answers at once and a small child
-// does not: "Tap forty-two", written in words, among six numerals, twice over. A wrong tap,
+// when held for two seconds, then three questions a reader answers at once and a small child
+// does not: "Tap forty-two", written in words, among six numerals. A wrong tap,
 // a finger let go early or an answer that takes too long goes back to the map, without a
 // word or a hint.
 #include <functional>
@@ -33,7 +33,7 @@ class Gate {
   static constexpr double kHoldMs = 2000;
   static constexpr double kAnswerMs = 10000;  // per question
   static constexpr int kChoices = 6;
-  static constexpr int kQuestions = 2;
+  static constexpr int kQuestions = 3;
 
  private:
   void pressed();

@@ -61,15 +61,21 @@ void PlayRecord::levelLeft(int k, int64_t ms, int result, double localWallMs) {
   save();
 }
 
-void PlayRecord::addPlayTime(int64_t ms, int64_t day) {
-  if (!store_ || ms <= 0) return;
-  int64_t newest = store_->getInt(kNewestDay).value_or(day);
-  if (day > newest) {
+void PlayRecord::sawDay(int64_t day) {
+  if (!store_) return;
+  auto newest = store_->getInt(kNewestDay);
+  if (newest && day <= *newest) return;
+  if (newest) {
     // The days that fell out of reach go.
-    for (int64_t d = newest - kRecordDays; d <= std::min(newest, day - kRecordDays); ++d)
+    for (int64_t d = *newest - kRecordDays; d <= std::min(*newest, day - kRecordDays); ++d)
       if (store_->has(dayKey(d))) store_->remove(dayKey(d));
   }
-  if (day >= newest || !store_->has(kNewestDay)) store_->setInt(kNewestDay, day);
+  store_->setInt(kNewestDay, day);
+}
+
+void PlayRecord::addPlayTime(int64_t ms, int64_t day) {
+  if (!store_ || ms <= 0) return;
+  sawDay(day);
   store_->setInt(dayKey(day), playedOn(day) + ms);
 }
 

@@ -39,7 +39,10 @@ class PlayRecord {
   void levelOpened(int k);
   // `result` is the module's (0: left unfinished); `ms` the time the level was open.
   void levelLeft(int k, int64_t ms, int result, double localWallMs);
-  // Adds play time on `day` (from dayFor); days beyond the record's reach are dropped.
+  // The wall clock reached `day`: it becomes the newest day seen, and the days beyond the
+  // record's reach are dropped.
+  void sawDay(int64_t day);
+  // Adds play time on `day` (from dayFor).
   void addPlayTime(int64_t ms, int64_t day);
   // A parent lifted today's limit.
   void liftLimit(int64_t day);

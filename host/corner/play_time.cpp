@@ -37,6 +37,7 @@ void PlayTime::tick() {
   book();
   // A new day is kept at once: the newest day seen is what a clock set back is held to.
   int64_t day = today();
+  if (record_) record_->sawDay(day);
   if (rt::getTimer() - savedAt_ >= kSaveEveryMs || day != lastDay_) save();
   lastDay_ = day;
   if (onTick_) onTick_();

@@ -35,6 +35,7 @@ wait 2100
 release host.Corner_btn
 tap host.Gate_mc.*[Value=host.gateWanted]
 tap host.Gate_mc.*[Value=host.gateWanted]
+tap host.Gate_mc.*[Value=host.gateWanted]
 tap host.ParentCorner_mc.Rename_btn
 type "Mia"
 tap host.NameEntry_mc.Ok_btn
