@@ -35,7 +35,8 @@ AppIndex::AppIndex()
                      // Before the map's first frame, its placement starts the music.
                      .undecodable = [this] { if (!map_.placementPending() && !picking_) CallSound(); }}),
       playTime_(*this),
-      gate_(*this, [this](const rt::DisplayPtr& o) { raise(o); }, [this] { gatePassed(); }),
+      gate_(*this, [this](const rt::DisplayPtr& o) { placeOnMap(o); },
+            [this](const rt::DisplayPtr& o) { raise(o); }, [this] { gatePassed(); }),
       corner_(*this, children_, playTime_,
               {.raise = [this](const rt::DisplayPtr& o) { raise(o); },
                .playingChild = [this] { return child_; },
@@ -50,7 +51,7 @@ AppIndex::AppIndex()
                    },
                .closed = [this] { checkPlayTime(); }}),
       picker_(*this, [this](const rt::DisplayPtr& o) { raise(o); }),
-      restSign_(*this, [this](const rt::DisplayPtr& o) { raise(o); }) {
+      restSign_(*this, [this](const rt::DisplayPtr& o) { placeOnMap(o); }) {
   // What play scripts read, under the names and in the values the lessons know.
   expose("GameNum", [this] { return number(map_.tappedLevel()); });
   expose("NowLevel", [this] { return number(map_.mascotLevel()); });
@@ -183,6 +184,16 @@ void AppIndex::StartSetting() {
   quitDialog_.keepOnTop();  // over a promotional picture shown meanwhile too
 }
 
+void AppIndex::placeOnMap(const rt::DisplayPtr& obj) {
+  if (!obj) return;
+  if (obj->parent() == this) removeChild(obj.get());
+  int at = mask_ ? getChildIndex(mask_.get()) : -1;
+  if (at < 0)
+    raise(obj);
+  else
+    addChildAt(obj, at);
+}
+
 void AppIndex::childPicked(int child) {
   picking_ = false;
   child_ = std::clamp(child, 0, children_.count() - 1);
@@ -194,7 +205,8 @@ void AppIndex::beginPlay() {
   playing_ = true;
   map_.arm();
   gate_.showButton(true);
-  playTime_.start(map_.progress(), children_.at(child_).limitMinutes, [this] { checkPlayTime(); });
+  playTime_.start(children_.record(child_), map_.progress(), children_.at(child_).limitMinutes,
+                  [this] { checkPlayTime(); });
 }
 
 // Another child's progress, or a reset one: the map shows it afresh, the time is theirs.
@@ -202,7 +214,8 @@ void AppIndex::playAs(int child) {
   child_ = std::clamp(child, 0, children_.count() - 1);
   playTime_.save();
   map_.showProgressOf(children_.progress(child_));
-  playTime_.start(map_.progress(), children_.at(child_).limitMinutes, [this] { checkPlayTime(); });
+  playTime_.start(children_.record(child_), map_.progress(), children_.at(child_).limitMinutes,
+                  [this] { checkPlayTime(); });
 }
 
 void AppIndex::checkPlayTime() {

@@ -66,6 +66,8 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   void BackHome();
   void TimeOff();  // before quitting: the music must not start any more
   void raise(const rt::DisplayPtr& obj) { quitDialog_.raise(obj); }
+  // Among the map's own children: right below the stage mask (and the badge above it).
+  void placeOnMap(const rt::DisplayPtr& obj);
   // The child who plays: chosen at start (one child, --child, or the picker).
   void childPicked(int child);
   void beginPlay();

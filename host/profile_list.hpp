@@ -22,6 +22,9 @@ namespace host::profiles {
 
 inline constexpr const char* kStore = "tamoreloChildren";
 inline constexpr const char* kProgressStore = "tamoreloT826SC";
+// What the child played (levels, times, days), beside the progress store, which keeps
+// TextPass alone.
+inline constexpr const char* kRecordStore = "tamoreloRecord";
 inline constexpr const char* kFirstId = "first";
 inline constexpr int kMaxChildren = 6;
 inline constexpr int kPictureCount = 8;
@@ -121,6 +124,11 @@ inline std::string folderOf(const std::string& dataDir, const std::string& id) {
 inline std::shared_ptr<rt::Store> openProgress(const std::shared_ptr<rt::Files>& files,
                                                const std::string& dataDir, const std::string& id) {
   return rt::Store::open(files, folderOf(dataDir, id), kProgressStore);
+}
+
+inline std::shared_ptr<rt::Store> openRecord(const std::shared_ptr<rt::Files>& files,
+                                             const std::string& dataDir, const std::string& id) {
+  return rt::Store::open(files, folderOf(dataDir, id), kRecordStore);
 }
 
 struct List {

@@ -11,20 +11,29 @@ namespace {
 constexpr const char* kPickerVoice = "HostWhoPlays";
 constexpr const char* kGoodbyeVoice = "HostGoodbye";
 
-std::shared_ptr<rt::SoundChannel> say(const char* line) {
-  auto s = rt::Sound::fromLibrary(line);
-  if (!s) {
-    rt::logWarn(std::string("host: no sound ") + line);
-    return nullptr;
-  }
-  return s->play();
-}
 }  // namespace
 
+void SpokenScreen::show(ui::Ptr screen, const char* line) {
+  hide();
+  screen_ = std::move(screen);
+  raise_(screen_);
+  if (auto s = rt::Sound::fromLibrary(line))
+    voice_ = s->play();
+  else
+    rt::logWarn(std::string("host: no sound ") + line);
+}
+
+void SpokenScreen::hide() {
+  if (voice_) voice_->stop();
+  voice_.reset();
+  if (screen_) host_.removeChild(screen_.get());
+  screen_.reset();
+}
+
 void Picker::show(const Children& children, std::function<void(int child)> picked) {
-  screen_ = std::make_shared<rt::Container>();
-  screen_->setName("Picker_mc");
-  auto& g = screen_->graphics();
+  auto screen = std::make_shared<rt::Container>();
+  screen->setName("Picker_mc");
+  auto& g = screen->graphics();
   g.beginFill(0x9ED8F5);
   g.drawRect(0, 0, 1024, 768);
   g.endFill();
@@ -46,28 +55,24 @@ void Picker::show(const Children& children, std::function<void(int child)> picke
       b->addChild(name);
     }
     b->on(rt::Ev::Tap, "pick", host_, [this, i, picked](rt::Clip&) {
-      if (!screen_) return;
-      if (voice_) voice_->stop();
-      host_.removeChild(screen_.get());
-      screen_.reset();
+      if (!up()) return;
+      hide();
       picked(i);
     });
-    screen_->addChild(b);
+    screen->addChild(b);
   }
-  raise_(screen_);
-  voice_ = say(kPickerVoice);
+  SpokenScreen::show(screen, kPickerVoice);
 }
 
 void RestSign::show(rt::Point at) {
-  hide();
-  sign_ = std::make_shared<rt::Container>();
-  sign_->setName("Rest_mc");
-  sign_->setMouseChildren(false);
-  sign_->setMouseEnabled(false);
+  auto sign = std::make_shared<rt::Container>();
+  sign->setName("Rest_mc");
+  sign->setMouseChildren(false);
+  sign->setMouseEnabled(false);
   // A speech bubble above the mascot, kept on the stage.
   double w = 330, h = 110;
   double x = std::clamp(at.x - 40, 20.0, 1024 - w - 20), y = std::clamp(at.y - 210, 20.0, 768 - h - 60);
-  auto& g = sign_->graphics();
+  auto& g = sign->graphics();
   g.lineStyle(4, ui::kOrange);
   g.beginFill(ui::kWhite);
   g.drawRoundRect(x, y, w, h, 30);
@@ -86,17 +91,9 @@ void RestSign::show(rt::Point at) {
   g.drawCircle(x + 70, y + h / 2 - 10, 28);
   g.endFill();
   g.setEvenOdd(false);
-  sign_->addChild(ui::label("Bye-bye!", x + 200, y + 38, 220, 30, ui::kOrangeDark));
-  sign_->addChild(ui::label("See you tomorrow", x + 200, y + 76, 240, 22, ui::kInk, false));
-  raise_(sign_);
-  voice_ = say(kGoodbyeVoice);
-}
-
-void RestSign::hide() {
-  if (!sign_) return;
-  if (voice_) voice_->stop();
-  host_.removeChild(sign_.get());
-  sign_.reset();
+  sign->addChild(ui::label("Bye-bye!", x + 200, y + 38, 220, 30, ui::kOrangeDark));
+  sign->addChild(ui::label("See you tomorrow", x + 200, y + 76, 240, 22, ui::kInk, false));
+  SpokenScreen::show(sign, kGoodbyeVoice);
 }
 
 }  // namespace host

@@ -11,33 +11,36 @@
 
 namespace host {
 
-class Picker {
+// A screen over the host with a line it says; gone with the host.
+class SpokenScreen {
  public:
-  Picker(rt::Clip& host, Raise raise) : host_(host), raise_(std::move(raise)) {}
-  void show(const Children& children, std::function<void(int child)> picked);
+  SpokenScreen(rt::Clip& host, Raise raise) : host_(host), raise_(std::move(raise)) {}
   bool up() const { return screen_ != nullptr; }
+  void hide();
+
+ protected:
+  void show(ui::Ptr screen, const char* line);
+  rt::Clip& host_;
+  ui::Ptr screen_;
 
  private:
-  rt::Clip& host_;
   Raise raise_;
-  ui::Ptr screen_;
   std::shared_ptr<rt::SoundChannel> voice_;
 };
 
-// The mascot's goodbye over the map while the level buttons rest.
-class RestSign {
+class Picker : public SpokenScreen {
  public:
-  RestSign(rt::Clip& host, Raise raise) : host_(host), raise_(std::move(raise)) {}
+  using SpokenScreen::SpokenScreen;
+  void show(const Children& children, std::function<void(int child)> picked);
+};
+
+// The mascot's goodbye over the map while the level buttons rest; made with the map's own
+// placing, below the stage mask.
+class RestSign : public SpokenScreen {
+ public:
+  using SpokenScreen::SpokenScreen;
   // `at`: where the mascot stands.
   void show(rt::Point at);
-  void hide();
-  bool up() const { return sign_ != nullptr; }
-
- private:
-  rt::Clip& host_;
-  Raise raise_;
-  ui::Ptr sign_;
-  std::shared_ptr<rt::SoundChannel> voice_;
 };
 
 }  // namespace host

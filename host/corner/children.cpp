@@ -43,6 +43,7 @@ bool Children::add(const std::string& name, int picture) {
   list_.children.push_back(c);
   // A fresh start, whatever an earlier life of the folder left there.
   progress(count() - 1)->update([](rt::Store& s) { s.clear(); });
+  record(count() - 1)->update([](rt::Store& s) { s.clear(); });
   save();
   return true;
 }
@@ -65,6 +66,7 @@ void Children::setLimit(int i, int minutes) {
 bool Children::remove(int i) {
   if (i < 0 || i >= count() || count() < 2) return false;
   resetProgress(i);
+  record(i)->update([](rt::Store& s) { s.clear(); });
   list_.children.erase(list_.children.begin() + i);
   save();
   return true;
@@ -74,6 +76,11 @@ void Children::resetProgress(int i) {
   if (i < 0 || i >= count()) return;
   if (!progress(i)->update([](rt::Store& s) { s.clear(); }))
     rt::logWarn("host: the progress of a child could not be reset");
+}
+
+std::shared_ptr<rt::Store> Children::record(int i) const {
+  if (i < 0 || i >= count()) return std::make_shared<rt::Store>();
+  return profiles::openRecord(files_, dataDir_, list_.children[i].id);
 }
 
 std::shared_ptr<rt::Store> Children::progress(int i) const {

@@ -23,6 +23,7 @@ class Children {
   bool remove(int i);
   void resetProgress(int i);
   std::shared_ptr<rt::Store> progress(int i) const;
+  std::shared_ptr<rt::Store> record(int i) const;
   bool nameFree(const std::string& name, int except) const;
   int freePicture() const;  // the first no child has yet
 

@@ -307,7 +307,7 @@ void Corner::showRecord() {
   // The child playing now has the freshest record; any other is read from their store.
   bool playing = links_.playingChild && links_.playingChild() == shown_;
   if (playing) playTime_.save();
-  PlayRecord record(children_.progress(shown_));
+  PlayRecord record(children_.record(shown_), children_.progress(shown_));
   for (int k = 1; k <= kLevelCount; ++k) {
     LevelRecord r = record.level(k);
     double y = 130 + (k - 1) * 44;

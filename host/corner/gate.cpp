@@ -40,7 +40,6 @@ void Gate::setUp() {
   holdRing_ = std::make_shared<rt::Shape>();
   button_->addChild(holdRing_);
   button_->setVisible(false);
-  host_.addChild(button_);
   button_->on(rt::Ev::PointerDown, "gateHold", host_, [this](rt::Clip&) { pressed(); });
   auto& stage = rt::stage();
   stage.on(rt::Ev::PointerUp, "gateLetGo", host_, [this](rt::Clip&) { letGo(); });
@@ -55,7 +54,7 @@ void Gate::showButton(bool shown) {
   if (!button_) return;
   if (!shown) letGo();
   button_->setVisible(shown);
-  if (shown) raise_(button_);
+  if (shown) onMap_(button_);
 }
 
 void Gate::pressed() {

@@ -19,8 +19,10 @@ std::string numberInWords(int n);
 
 class Gate {
  public:
-  Gate(rt::Clip& host, Raise raise, std::function<void()> passed)
-      : host_(host), raise_(std::move(raise)), passed_(std::move(passed)) {}
+  // `onMap` puts the corner button among the map's own children; `raise` puts the question
+  // over everything.
+  Gate(rt::Clip& host, Raise onMap, Raise raise, std::function<void()> passed)
+      : host_(host), onMap_(std::move(onMap)), raise_(std::move(raise)), passed_(std::move(passed)) {}
 
   void setUp();
   // The corner button is on the map only.
@@ -45,7 +47,7 @@ class Gate {
   void close();
 
   rt::Clip& host_;
-  Raise raise_;
+  Raise onMap_, raise_;
   std::function<void()> passed_;
   ui::Ptr button_, question_;
   std::shared_ptr<rt::Shape> holdRing_;

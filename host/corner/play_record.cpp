@@ -28,7 +28,7 @@ LevelRecord PlayRecord::level(int k) const {
   if (auto first = store_->getInt(levelKey(k, "firstFinished")); first && *first > 0)
     r.firstFinishedAt = static_cast<double>(*first);
   // Finishing level k opens level k + 1: progress from before the record began counts too.
-  r.finished = r.firstFinishedAt.has_value() || store_->getInt("TextPass").value_or(0) > k;
+  r.finished = r.firstFinishedAt.has_value() || (progress_ && progress_->getInt("TextPass").value_or(0) > k);
   return r;
 }
 
@@ -50,7 +50,6 @@ std::vector<int64_t> PlayRecord::lastDays(int64_t today) const {
 void PlayRecord::levelOpened(int k) {
   if (!store_ || k < 1 || k > kLevelCount) return;
   store_->setInt(levelKey(k, "plays"), number(levelKey(k, "plays")) + 1);
-  save();
 }
 
 void PlayRecord::levelLeft(int k, int64_t ms, int result, double localWallMs) {
@@ -58,7 +57,6 @@ void PlayRecord::levelLeft(int k, int64_t ms, int result, double localWallMs) {
   store_->setInt(levelKey(k, "ms"), number(levelKey(k, "ms")) + std::max<int64_t>(0, ms));
   if (result > k && !store_->getInt(levelKey(k, "firstFinished")))
     store_->setInt(levelKey(k, "firstFinished"), static_cast<int64_t>(localWallMs));
-  save();
 }
 
 void PlayRecord::sawDay(int64_t day) {

@@ -1,5 +1,5 @@
 #pragma once
-// What one child played, kept in the child's own progress store beside TextPass: per level
+// What one child played, kept in the child's own record store beside their progress: per level
 // the times it was opened, the time spent in it and when it was first finished; play time
 // per calendar day for the last kRecordDays days. A key that is missing or not a number
 // reads as nothing played, never as a failure.
@@ -26,7 +26,9 @@ struct LevelRecord {
 
 class PlayRecord {
  public:
-  explicit PlayRecord(std::shared_ptr<rt::Store> store) : store_(std::move(store)) {}
+  // `progress` (TextPass) is only read: levels finished before the record began count.
+  PlayRecord(std::shared_ptr<rt::Store> store, std::shared_ptr<const rt::Store> progress)
+      : store_(std::move(store)), progress_(std::move(progress)) {}
 
   LevelRecord level(int k) const;
   // The day play time counts on now: the calendar day of `localWallMs`, or the newest day
@@ -53,6 +55,7 @@ class PlayRecord {
  private:
   int64_t number(const std::string& key) const;
   std::shared_ptr<rt::Store> store_;
+  std::shared_ptr<const rt::Store> progress_;
 };
 
 }  // namespace host

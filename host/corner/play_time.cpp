@@ -10,8 +10,9 @@ constexpr double kSaveEveryMs = 60000;  // a kill loses at most this much play t
 double wallNow() { return rt::Runtime::current().clock().localWallMs(); }
 }  // namespace
 
-void PlayTime::start(std::shared_ptr<rt::Store> progress, int limitMinutes, std::function<void()> tick) {
-  record_ = std::make_unique<PlayRecord>(std::move(progress));
+void PlayTime::start(std::shared_ptr<rt::Store> record, std::shared_ptr<const rt::Store> progress,
+                     int limitMinutes, std::function<void()> tick) {
+  record_ = std::make_unique<PlayRecord>(std::move(record), std::move(progress));
   limitMinutes_ = limitMinutes;
   onTick_ = std::move(tick);
   counting_ = true;
@@ -73,7 +74,6 @@ void PlayTime::levelLeft(int level, int result) {
   book();
   if (record_)
     record_->levelLeft(level, static_cast<int64_t>(rt::getTimer() - levelOpenedAt_), result, wallNow());
-  savedAt_ = rt::getTimer();
 }
 
 }  // namespace host

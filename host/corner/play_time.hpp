@@ -15,8 +15,10 @@ class PlayTime {
  public:
   explicit PlayTime(rt::Clip& host) : host_(host) {}
 
-  // Counting for the child of `progress` from now on; `tick` runs every second after.
-  void start(std::shared_ptr<rt::Store> progress, int limitMinutes, std::function<void()> tick);
+  // Counting for the child of `record` (and `progress`) from now on; `tick` runs every
+  // second after. The record is written every minute of play and when the app goes.
+  void start(std::shared_ptr<rt::Store> record, std::shared_ptr<const rt::Store> progress, int limitMinutes,
+             std::function<void()> tick);
   void setLimit(int minutes) { limitMinutes_ = minutes; }
   int limitMinutes() const { return limitMinutes_; }
   // While a parent is in the corner the child is not playing.

@@ -16,6 +16,16 @@ void starPath(rt::Graphics& g, double cx, double cy, double outer, double inner,
   }
   g.closePath();
 }
+// A tap target: the whole container takes the tap, whatever part of it is touched.
+Ptr target(const std::string& name, double x, double y) {
+  auto b = std::make_shared<rt::Container>();
+  b->setName(name);
+  b->setPosition(x, y);
+  b->setButtonMode(true);
+  b->setMouseChildren(false);
+  return b;
+}
+
 }  // namespace
 
 std::shared_ptr<rt::TextField> label(const std::string& text, double cx, double cy, double w,
@@ -58,11 +68,7 @@ Ptr screen(const std::string& name, const std::string& title, double cardW, doub
 
 Ptr button(const std::string& name, const std::string& text, double x, double y, double w, double h,
            uint32_t fill, double textSize) {
-  auto b = std::make_shared<rt::Container>();
-  b->setName(name);
-  b->setPosition(x, y);
-  b->setButtonMode(true);
-  b->setMouseChildren(false);
+  auto b = target(name, x, y);
   auto face = std::make_shared<rt::Shape>();
   face->setName("Face");
   auto& g = face->graphics();
@@ -181,11 +187,7 @@ void drawPicture(rt::Graphics& g, int picture, double r) {
 }
 
 Ptr pictureButton(const std::string& name, int picture, double cx, double cy, double r) {
-  auto b = std::make_shared<rt::Container>();
-  b->setName(name);
-  b->setPosition(cx, cy);
-  b->setButtonMode(true);
-  b->setMouseChildren(false);
+  auto b = target(name, cx, cy);
   auto face = std::make_shared<rt::Shape>();
   face->setName("Face");
   drawPicture(face->graphics(), picture, r);

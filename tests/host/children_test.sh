@@ -22,6 +22,7 @@ trap cleanup EXIT
 data=$work/data
 mkdir -p "$data" "$work/shots"
 cp "$fixture"/tamoreloT826SC.store "$fixture"/tamoreloT826SC.store.prev "$data"/
+before=$(cat "$data"/tamoreloT826SC.store* | sha256sum)
 export SDL_AUDIODRIVER=dummy
 
 cat >"$work/upgrade.play" <<'EOF'
@@ -49,8 +50,9 @@ expect store.tamoreloT826SC.TextPass == 5
 expect store.tamoreloChildren.nextId == 3
 EOF
 "$app" --headless --play "$work/upgrade.play" --data-dir "$data"
-# The first child's progress stays where it lay; only the new child has a folder.
-[ -f "$data/tamoreloT826SC.store" ] || { echo "the first child's progress store moved"; exit 1; }
+# The first child's progress stays where it lay, as it was; only the new child has a folder.
+[ "$(cat "$data"/tamoreloT826SC.store* | sha256sum)" = "$before" ] || {
+  echo "the upgrade changed the first child's progress store"; exit 1; }
 [ "$(cd "$data" && ls -d child-* 2>/dev/null)" = "child-2" ] || { echo "child folders: $(ls "$data")"; exit 1; }
 
 # Leo (a fresh child: level 1 open) finishes level 1, then plays on until killed.
@@ -86,33 +88,29 @@ kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=""
 
-cat >"$work/after.play" <<'EOF'
-wait until host.Picker_mc.exists == true within 8000
-expect host.childCount == 2
-expect store.tamoreloT826SC.TextPass == 5
-expect store.child-2/tamoreloT826SC.TextPass == 2
-expect store.child-2/tamoreloT826SC.level1.plays >= 1
-tap host.Picker_mc.Pick1_btn
-frames 3
-expect host.childName == "Mia"
-expect host.NowLevel == 5
-EOF
-"$app" --headless --play "$work/after.play" --data-dir "$data"
-cat >"$work/after2.play" <<'EOF'
-wait until host.Picker_mc.exists == true within 8000
-tap host.Picker_mc.Pick2_btn
-frames 3
-expect host.childName == "Leo"
-expect host.NowLevel == 2
-EOF
-"$app" --headless --play "$work/after2.play" --data-dir "$data"
-# --child picks without the picker.
-cat >"$work/named.play" <<'EOF'
-wait until host.Cover_mc.visible == false within 8000
-frames 3
-expect host.Picker_mc.exists == false
-expect host.childName == "Leo"
-expect host.NowLevel == 2
-EOF
-"$app" --headless --play "$work/named.play" --data-dir "$data" --child leo
+# Each child, picked from the pictures (or named with --child), finds their own levels.
+plays_as() {  # PICK NAME LEVEL [--child NAME]
+  local pick=$1 name=$2 level=$3
+  shift 3
+  {
+    if [ "$pick" = 0 ]; then
+      echo 'wait until host.Cover_mc.visible == false within 8000'
+      echo 'expect host.Picker_mc.exists == false'
+    else
+      echo 'wait until host.Picker_mc.exists == true within 8000'
+      echo 'expect host.childCount == 2'
+      echo 'expect store.tamoreloT826SC.TextPass == 5'
+      echo 'expect store.child-2/tamoreloT826SC.TextPass == 2'
+      echo 'expect store.child-2/tamoreloRecord.level1.plays >= 1'
+      echo "tap host.Picker_mc.Pick${pick}_btn"
+    fi
+    echo 'frames 3'
+    echo "expect host.childName == \"$name\""
+    echo "expect host.NowLevel == $level"
+  } >"$work/as.play"
+  "$app" --headless --play "$work/as.play" --data-dir "$data" "$@"
+}
+plays_as 1 Mia 5
+plays_as 2 Leo 2
+plays_as 0 Leo 2 --child leo
 echo "children: upgrade, a kill and both children's progress held"

@@ -78,7 +78,7 @@ TEST(ProfileList, ALostListKeepsEveryChildFolderInView) {
 
 TEST(PlayRecord, DaysNeverGoBackAndFourteenAreKept) {
   auto store = std::make_shared<rt::Store>();
-  host::PlayRecord r(store);
+  host::PlayRecord r(store, nullptr);
   auto wall = [](int64_t day, int hour) { return double(day) * rt::kDayMs + hour * 3600000.0; };
   r.addPlayTime(600000, r.dayFor(wall(100, 23)));
   EXPECT_EQ(r.dayFor(wall(99, 10)), 100) << "a clock set back";
@@ -100,10 +100,11 @@ TEST(PlayRecord, DaysNeverGoBackAndFourteenAreKept) {
 
 TEST(PlayRecord, LevelsAndDamagedEntries) {
   auto store = std::make_shared<rt::Store>();
-  store->setInt("TextPass", 3);
+  auto progress = std::make_shared<rt::Store>();
+  progress->setInt("TextPass", 3);
   store->setText("level3.plays", "many");
   store->setInt("level3.ms", -5);
-  host::PlayRecord r(store);
+  host::PlayRecord r(store, progress);
   EXPECT_TRUE(r.level(1).finished) << "progress from before the record";
   EXPECT_FALSE(r.level(1).firstFinishedAt);
   EXPECT_EQ(r.level(3).plays, 0);
