@@ -1,5 +1,6 @@
 #include "host/app_index.hpp"
 
+#include <algorithm>
 #include <sstream>
 
 #include "runtime/log.hpp"
@@ -32,7 +33,25 @@ AppIndex::AppIndex()
       promo_(*this, {.raise = [this](const rt::DisplayPtr& o) { raise(o); },
                      .closed = [this] { CallSound(); },
                      // Before the map's first frame, its placement starts the music.
-                     .undecodable = [this] { if (!map_.placementPending()) CallSound(); }}) {
+                     .undecodable = [this] { if (!map_.placementPending() && !picking_) CallSound(); }}),
+      playTime_(*this),
+      gate_(*this, [this](const rt::DisplayPtr& o) { placeOnMap(o); },
+            [this](const rt::DisplayPtr& o) { raise(o); }, [this] { gatePassed(); }),
+      corner_(*this, children_, playTime_,
+              {.raise = [this](const rt::DisplayPtr& o) { raise(o); },
+               .playingChild = [this] { return child_; },
+               .progressReset = [this](int child) { if (child == child_) playAs(child_); },
+               .childRemoved =
+                   [this](int gone) {
+                     if (gone == child_) {
+                       playAs(0);
+                     } else if (gone < child_) {
+                       --child_;
+                     }
+                   },
+               .closed = [this] { checkPlayTime(); }}),
+      picker_(*this, [this](const rt::DisplayPtr& o) { raise(o); }),
+      restSign_(*this, [this](const rt::DisplayPtr& o) { placeOnMap(o); }) {
   // What play scripts read, under the names and in the values the lessons know.
   expose("GameNum", [this] { return number(map_.tappedLevel()); });
   expose("NowLevel", [this] { return number(map_.mascotLevel()); });
@@ -57,6 +76,21 @@ AppIndex::AppIndex()
   expose("moduleRequest", [this] { return rt::Value(slot_.lastRequest()); });
   expose("slotInUse", [this] { return rt::Value(slot_.inUse()); });
   expose("levelTaps", [this] { return rt::Value(map_.tapsEnabled()); });
+  // The parents' corner.
+  expose("childCount", [this] { return number(children_.count()); });
+  expose("childIndex", [this] { return number(child_ + 1); });
+  expose("childName", [this] { return rt::Value(children_.at(child_).name); });
+  expose("gateOpenings", [this] { return number(gate_.openings()); });
+  expose("gatePasses", [this] { return number(gate_.passes()); });
+  expose("gateWanted", [this] { return number(gate_.wanted()); });
+  expose("cornerOpen", [this] { return rt::Value(corner_.isOpen()); });
+  expose("resting", [this] { return rt::Value(map_.resting()); });
+  expose("playedTodayMs", [this] { return number(static_cast<int>(playTime_.playedTodayMs())); });
+  expose("today", [this] { return number(static_cast<int>(playTime_.today())); });
+  expose("musicVolume", [this] { return number(corner_.musicVolume()); });
+  expose("effectsVolume", [this] { return number(corner_.effectsVolume()); });
+  expose("fullscreen", [this] { return rt::Value(rt::app().services().fullscreen()); });
+  corner_.musicSwitchOn = [this] { return music_.switchedOn(); };
   addFrameScript(1, [this] { setup(); });
 }
 
@@ -89,8 +123,16 @@ void AppIndex::setup() {
 
   LogoLoad();
   promo_.intStatus();
-  map_.openProgress();
+  children_.open();
+  const std::string& named = rt::Runtime::current().options().child;
+  int chosen = named.empty() ? -1 : children_.find(named);
+  if (!named.empty() && chosen < 0) rt::logWarn("host: no child named \"" + named + "\"; asking who plays");
+  picking_ = chosen < 0 && children_.count() > 1;
+  child_ = std::max(chosen, 0);
+  map_.useProgress(children_.progress(child_));
   map_.startAnimations();
+  corner_.setUp();
+  gate_.setUp();
 }
 
 void AppIndex::LogoLoad() {
@@ -133,10 +175,69 @@ void AppIndex::StartSetting() {
   if (cover_) cover_->setVisible(false);
   if (mask2_) mask2_->setVisible(false);
   raise(slot_.badge());
-  map_.arm();
+  if (picking_)
+    picker_.show(children_, [this](int child) { childPicked(child); });
+  else
+    beginPlay();
   panels_.arm();
   panels_.drawTreasureOrder();
   quitDialog_.keepOnTop();  // over a promotional picture shown meanwhile too
+}
+
+void AppIndex::placeOnMap(const rt::DisplayPtr& obj) {
+  if (!obj) return;
+  if (obj->parent() == this) removeChild(obj.get());
+  int at = mask_ ? getChildIndex(mask_.get()) : -1;
+  if (at < 0)
+    raise(obj);
+  else
+    addChildAt(obj, at);
+}
+
+void AppIndex::childPicked(int child) {
+  picking_ = false;
+  child_ = std::clamp(child, 0, children_.count() - 1);
+  map_.useProgress(children_.progress(child_));
+  beginPlay();
+}
+
+void AppIndex::beginPlay() {
+  playing_ = true;
+  map_.arm();
+  gate_.showButton(true);
+  playTime_.start(children_.record(child_), map_.progress(), children_.at(child_).limitMinutes,
+                  [this] { checkPlayTime(); });
+}
+
+// Another child's progress, or a reset one: the map shows it afresh, the time is theirs.
+void AppIndex::playAs(int child) {
+  child_ = std::clamp(child, 0, children_.count() - 1);
+  playTime_.save();
+  map_.showProgressOf(children_.progress(child_));
+  playTime_.start(children_.record(child_), map_.progress(), children_.at(child_).limitMinutes,
+                  [this] { checkPlayTime(); });
+}
+
+void AppIndex::checkPlayTime() {
+  if (!playing_ || corner_.isOpen()) return;
+  bool over = playTime_.timeUp();
+  if (over && !map_.resting() && !slot_.inUse() && map_.tapsEnabled()) {
+    // Back on the map with the day's time used: the buttons rest, the mascot says goodbye.
+    map_.rest(true);
+    restSign_.show(map_.mascotPoint());
+    gate_.showButton(true);
+  } else if (!over && map_.resting()) {
+    map_.rest(false);
+    restSign_.hide();
+  }
+  // Resting on the map is not play.
+  playTime_.setCounting(!map_.resting());
+}
+
+void AppIndex::gatePassed() {
+  // A parent came by: the day's limit no longer holds today.
+  if (playTime_.timeUp()) playTime_.liftForToday();
+  corner_.open();
 }
 
 void AppIndex::CallSound() {
@@ -145,6 +246,8 @@ void AppIndex::CallSound() {
 }
 
 void AppIndex::LoadGame(int level) {
+  gate_.showButton(false);
+  playTime_.levelOpened(level);
   music_.pauseForModule();
   panels_.showForModule();
   slot_.open(level);
@@ -163,10 +266,14 @@ void AppIndex::LoadGame(int level) {
 void AppIndex::BackHome() {
   if (!slot_.inUse()) return;
   music_.resumeAfterModule();
-  map_.recordResult(slot_.leave());
+  int result = slot_.leave();
+  map_.recordResult(result);
+  playTime_.levelLeft(map_.tappedLevel(), result);
   slot_.unload();
   panels_.showMap();
   map_.returnFromModule();
+  gate_.showButton(true);
+  checkPlayTime();
 }
 
 void AppIndex::TimeOff() { music_.cancelStart(); }

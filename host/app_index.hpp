@@ -10,6 +10,9 @@
 //   Music         the jingle, the background music and its switch
 //   QuitDialog    Back/Home brings it up, Yes quits, No goes back; leaving for the background quits
 //   PromoPicture  the downloaded picture shown after the opening
+//   Gate, Corner  the parents' corner behind its gate: the children, their daily time and
+//                 what they played, the volumes, full screen
+//   Picker        who plays, when more than one child does; PlayTime counts their time
 //
 // AppIndex itself runs the opening, and the two crossings between map and module: a level
 // reached opens its module under the page panel (LoadGame); leaving it records the result
@@ -20,6 +23,11 @@
 
 #include "contract/module_contract.hpp"
 #include "host/control.hpp"
+#include "host/corner/child_screens.hpp"
+#include "host/corner/children.hpp"
+#include "host/corner/corner.hpp"
+#include "host/corner/gate.hpp"
+#include "host/corner/play_time.hpp"
 #include "host/level_map.hpp"
 #include "host/module_slot.hpp"
 #include "host/music.hpp"
@@ -58,6 +66,15 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   void BackHome();
   void TimeOff();  // before quitting: the music must not start any more
   void raise(const rt::DisplayPtr& obj) { quitDialog_.raise(obj); }
+  // Among the map's own children: right below the stage mask (and the badge above it).
+  void placeOnMap(const rt::DisplayPtr& obj);
+  // The child who plays: chosen at start (one child, --child, or the picker).
+  void childPicked(int child);
+  void beginPlay();
+  void playAs(int child);
+  // Every second of play: the day's time over, or a new day.
+  void checkPlayTime();
+  void gatePassed();
 
   rt::ClipPtr cover_, mask2_, mask_;  // the covers of the opening; the stage mask
   std::shared_ptr<rt::Loader> Openldr;
@@ -72,6 +89,15 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   ModuleSlot slot_;
   Panels panels_;
   PromoPicture promo_;
+  Children children_;
+  PlayTime playTime_;
+  Gate gate_;
+  Corner corner_;
+  Picker picker_;
+  RestSign restSign_;
+  int child_ = 0;          // who plays
+  bool picking_ = false;   // the picker is up or due after the opening
+  bool playing_ = false;   // the map is armed for the child
 };
 
 }  // namespace host

@@ -14,6 +14,13 @@ tamorelo_add_package(NAME host DEST .
     ${CMAKE_CURRENT_SOURCE_DIR}/quit_dialog.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/promo_picture.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/clips.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/corner/ui_kit.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/corner/gate.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/corner/children.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/corner/play_record.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/corner/play_time.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/corner/corner.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/corner/child_screens.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/package.cpp)
 
 tamorelo_add_package(NAME Opening_mc DEST common

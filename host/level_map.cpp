@@ -73,7 +73,6 @@ void LevelMap::setUp() {
   noticeVoice_ = rt::Sound::fromLibrary(kNoticeVoice);
 }
 
-void LevelMap::openProgress() { progress_ = rt::Store::open(kProgressStore); }
 
 void LevelMap::startAnimations() {
   if (auto hopper = hopperOf(mascot_)) hopper->gotoAndPlay(2);
@@ -268,6 +267,10 @@ void LevelMap::stopMascot() {
 }
 
 void LevelMap::enableLevelTaps() {
+  if (resting_) {
+    tapsWanted_ = true;
+    return;
+  }
   for (int i = 1; i <= kLevelCount; ++i)
     if (auto b = levelButton(i))
       b->on(rt::Ev::Tap, "LockClick", host_, [this](rt::Clip&, rt::Event& e) { levelTapped(e); });
@@ -275,9 +278,54 @@ void LevelMap::enableLevelTaps() {
 }
 
 void LevelMap::disableLevelTaps() {
+  tapsWanted_ = false;
   for (int i = 1; i <= kLevelCount; ++i)
     if (auto b = levelButton(i)) b->off(rt::Ev::Tap, "LockClick");
   tapsEnabled_ = false;
+}
+
+void LevelMap::rest(bool resting) {
+  if (resting == resting_) return;
+  if (resting) {
+    bool wanted = tapsEnabled_ || tapsWanted_;
+    disableLevelTaps();
+    resting_ = true;
+    tapsWanted_ = wanted;
+  } else {
+    resting_ = false;
+    if (tapsWanted_) enableLevelTaps();
+  }
+  for (const auto& b : buttons_)
+    if (b) b->setAlpha(resting ? 0.45 : 1);
+}
+
+rt::Point LevelMap::mascotPoint() const {
+  for (const auto& c : {mascot_, mascotBack_})
+    if (c && c->visible() && c->onStage()) {
+      if (auto hopper = hopperOf(c)) return hopper->getBounds(nullptr).center();
+    }
+  return {512, 384};
+}
+
+void LevelMap::showProgressOf(std::shared_ptr<rt::Store> store) {
+  progress_ = std::move(store);
+  for (const auto& b : buttons_)
+    if (b) b->gotoAndStop(1);
+  allDone_ = false;
+  hideEnding();
+  int level = std::clamp(progress_ ? storedTextPass(*progress_) : 0, 0, kLevelCount + 1);
+  if (level == 0) level = 1;
+  if (level == kLevelCount + 1) {
+    allDone_ = true;
+    level = kLevelCount;
+  }
+  if (mascotBack_) mascotBack_->setVisible(false);
+  if (mascot_) {
+    mascot_->setVisible(!allDone_);
+    mascot_->gotoAndStop(forwardFrames_[level - 1]);
+  }
+  mascotLevel_ = level;
+  showReachedLevels();
 }
 
 void LevelMap::recordResult(int result) {

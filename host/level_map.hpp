@@ -32,7 +32,9 @@ class LevelMap {
   // --- start-up, in this order ---
   void setUp();            // the named clips, the mascot's frame at each level
   void resetForOpening();  // path clips stopped at frame 1, the ending hidden
-  void openProgress();     // the progress store
+  // The progress store of the child who plays (the data folder's own for the first child).
+  void useProgress(std::shared_ptr<rt::Store> store) { progress_ = std::move(store); }
+  const std::shared_ptr<rt::Store>& progress() const { return progress_; }
   void startAnimations();  // the mascot hops and the river flows under the opening
   // After the opening: the placement on the next frame, the notice's home button, the level
   // buttons locked and tappable.
@@ -51,6 +53,17 @@ class LevelMap {
   // Back on the map: the mascot at the level just played, the ending, the level taps, and
   // for a newly unlocked level its unlock animation and a walk to it.
   void returnFromModule();
+
+  // --- the daily play time ---
+  // Over: the level buttons rest (dimmed, taps off) until woken; the map's own steps that
+  // would give the taps back leave them resting meanwhile.
+  void rest(bool resting);
+  bool resting() const { return resting_; }
+  // Where the mascot stands, on the stage.
+  rt::Point mascotPoint() const;
+  // The progress changed under the map (a parent reset it, or another child plays now):
+  // the buttons and the mascot show `store`'s progress afresh.
+  void showProgressOf(std::shared_ptr<rt::Store> store);
 
   // --- state ---
   int tappedLevel() const { return tappedLevel_; }
@@ -91,6 +104,8 @@ class LevelMap {
   int lastResult_ = 0;
   bool allDone_ = false;  // every level finished: the ending instead of the mascot
   bool tapsEnabled_ = false;
+  bool resting_ = false;
+  bool tapsWanted_ = false;  // while resting: the taps the map would have given
   std::optional<double> returnedAt_;  // when the map last came back from a module
   std::shared_ptr<rt::Sound> noticeVoice_;
   std::shared_ptr<rt::SoundChannel> noticeChannel_;

@@ -13,6 +13,10 @@ constexpr double kBackgroundDelayMs = 1500;
 void Music::load() {
   background_ = rt::Sound::fromFile("common/BgSound.mp3");
   title_ = rt::Sound::fromFile("common/Title.mp3");
+  // Both follow the music volume a parent sets; every other sound the voices' and effects'.
+  auto& sounds = rt::Runtime::current().sounds();
+  sounds.markAsMusic("common/BgSound.mp3");
+  sounds.markAsMusic("common/Title.mp3");
 }
 
 void Music::start(rt::ClipPtr musicSwitch) {

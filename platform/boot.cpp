@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <istream>
 #include <map>
@@ -13,6 +14,7 @@
 #include <system_error>
 
 #include "host/levels.hpp"
+#include "host/profile_list.hpp"
 #include "platform/app_descriptor.hpp"
 #include "platform/curl_http.hpp"
 #include "platform/package_source.hpp"
@@ -66,6 +68,16 @@ uint64_t windowSeed(const Settings& s) {
 
 namespace {
 
+// A line as answered: the spaces and line end around it do not count.
+std::string answerOf(std::istream& in) {
+  std::string answer;
+  std::getline(in, answer);
+  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!answer.empty() && blank(answer.back())) answer.pop_back();
+  answer.erase(answer.begin(), std::find_if_not(answer.begin(), answer.end(), blank));
+  return answer;
+}
+
 // "seven" for 7: the reset question speaks as the rest of the app does.
 std::string countInWords(int n) {
   static constexpr const char* kWords[] = {"no",    "one",  "two", "three", "four",   "five", "six",
@@ -73,10 +85,22 @@ std::string countInWords(int n) {
   return n >= 0 && n <= 12 ? kWords[n] : std::to_string(n);
 }
 
+std::string reachedText(const rt::Store& store) {
+  auto level = store.getInt("TextPass");
+  return !level ? "progress"
+         : *level > host::kLevelCount ? "all " + countInWords(host::kLevelCount) + " levels finished"
+         : *level <= 1 ? "level 1 open"
+                       : "levels 1 to " + std::to_string(*level) + " open";
+}
+
+std::string childLabel(const host::profiles::Child& c, size_t i) {
+  return c.name.empty() ? "child " + std::to_string(i + 1) : c.name;
+}
+
 }  // namespace
 
-int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& out) {
-  // The progress key, as the host keeps it.
+int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& out,
+                  const std::string& childName) {
   constexpr const char* kKey = "TextPass";
   // Looked at before the store is opened, which would make the folder.
   std::error_code ec;
@@ -90,25 +114,45 @@ int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& ou
         << ": nothing was reset.\n";
     return 1;
   }
-  auto store = rt::Store::open(posixFiles(), dataDir, host::kProgressStore);
-  auto level = store->getInt(kKey);
+  auto files = posixFiles();
+  auto list = host::profiles::read(files, dataDir);
+  const auto& children = list.children;
+  size_t which = 0;
+  if (!childName.empty()) {
+    int found = host::profiles::find(list, childName);
+    if (found < 0) {
+      out << "No child named " << childName << " plays here: nothing was reset.\n";
+      return 1;
+    }
+    which = static_cast<size_t>(found);
+  } else if (children.size() > 1) {
+    out << "Children who play here:\n";
+    for (size_t i = 0; i < children.size(); ++i) {
+      auto store = host::profiles::openProgress(files, dataDir, children[i].id);
+      out << "  " << i + 1 << ". " << childLabel(children[i], i) << " ("
+          << (store->has(kKey) ? reachedText(*store) : "no progress") << ")\n";
+    }
+    out << "Whose progress? Type the number: " << std::flush;
+    std::string answer = answerOf(in);
+    size_t n = 0;
+    auto [p, err] = std::from_chars(answer.data(), answer.data() + answer.size(), n);
+    if (err != std::errc() || p != answer.data() + answer.size() || n < 1 || n > children.size()) {
+      out << "Nothing was changed.\n";
+      return 0;
+    }
+    which = n - 1;
+  }
+  const auto& child = children[which];
+  std::string folder = host::profiles::folderOf(dataDir, child.id);
+  auto store = host::profiles::openProgress(files, dataDir, child.id);
   if (!store->has(kKey)) {
-    out << "No progress is kept in " << dataDir << ": nothing to reset.\n";
+    out << "No progress is kept in " << folder << ": nothing to reset.\n";
     return 0;
   }
-  std::string reached = !level ? "progress"
-                       : *level > host::kLevelCount ? "all " + countInWords(host::kLevelCount) + " levels finished"
-                       : *level <= 1 ? "level 1 open"
-                                     : "levels 1 to " + std::to_string(*level) + " open";
-  out << "This forgets the progress kept in " << dataDir << " (" << reached
+  std::string whose = children.size() > 1 || !child.name.empty() ? " of " + childLabel(child, which) : "";
+  out << "This forgets the progress" << whose << " kept in " << folder << " (" << reachedText(*store)
       << ").\nType yes to reset the progress: " << std::flush;
-  // Only "yes" itself; the spaces and line end around it do not count.
-  std::string answer;
-  std::getline(in, answer);
-  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!answer.empty() && blank(answer.back())) answer.pop_back();
-  answer.erase(answer.begin(), std::find_if_not(answer.begin(), answer.end(), blank));
-  if (answer != "yes") {
+  if (answerOf(in) != "yes") {
     out << "Nothing was changed.\n";
     return 0;
   }
@@ -228,6 +272,7 @@ rt::RuntimeOptions runtimeOptions(const Settings& s, std::shared_ptr<rt::Clock> 
   opts.http = std::make_shared<CurlHttpClient>();
   opts.adServer = s.adServer;
   opts.adProbe = s.adProbe;
+  opts.child = s.child;
   return opts;
 }
 

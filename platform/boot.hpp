@@ -25,10 +25,12 @@ std::string defaultDataDir();
 uint64_t windowSeed(const Settings& s);
 
 // --reset-progress: asks on `in`/`out` whether to forget the levels reached in `dataDir`,
-// and forgets them only on "yes". A folder that does not exist is named and not made. Gives
+// and forgets them only on "yes". With more than one child it first asks whose, unless
+// `childName` names one (--child). A folder that does not exist is named and not made. Gives
 // the exit code: 0 when done, declined or nothing to do, 1 when the store could not be
 // written or `dataDir` is not a folder.
-int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& out);
+int resetProgress(const std::string& dataDir, std::istream& in, std::ostream& out,
+                  const std::string& childName = {});
 
 // The files the stores of `dataDir` live in: the real ones, the folder made if need be; when
 // it cannot be made, files in memory for this run, with one log line that progress is not

@@ -132,6 +132,18 @@ void wait(Life& l) {
     l.runtime.advanceBy(l.uniform(0, 2000));
 }
 
+// A hand holding the device: a thumb resting in a corner of the screen for two to three
+// seconds. The parents' corner's button lies in one of them, so its gate gets its tries.
+void restThumbInCorner(Life& l) {
+  constexpr double kReach = 70;
+  double x = l.pick(2) ? l.uniform(0, kReach) : l.width - l.uniform(0, kReach);
+  double y = l.pick(2) ? l.uniform(0, kReach) : l.height - l.uniform(0, kReach);
+  l.stage.pointerDown(x, y);
+  l.runtime.advanceBy(l.uniform(2000, 3000));
+  l.stage.pointerUp(x, y);
+  l.down = false;
+}
+
 struct Action {
   int weight;      // out of kMixTotal
   bool rare;       // ends a life: kept only one time in kRareKeep, else a wait
@@ -153,6 +165,10 @@ constexpr int kMixTotal = [] {
   return total;
 }();
 static_assert(kMix[kLevelTapRow].run == tapLevelButton && kMix[kWaitRow].run == wait);
+
+// One map event in kThumbRestOdds is a thumb resting in a corner.
+constexpr Action kThumbRest = {0, false, restThumbInCorner};
+constexpr int kThumbRestOdds = 50;
 
 const Action& pickAction(int roll) {
   for (const Action& a : kMix) {
@@ -217,6 +233,7 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
       // Taps on the level buttons are many on the map, so that the modules get their turns.
       const Action* action = &pickAction(life.pick(kMixTotal));
       if (!level && life.pick(4) == 0) action = &kMix[kLevelTapRow];
+      if (!level && life.pick(kThumbRestOdds) == 0) action = &kThumbRest;
       if (action->rare && life.pick(kRareKeep) != 0) action = &kMix[kWaitRow];
       action->run(life);
       runtime.advanceFrames(1);
@@ -242,6 +259,13 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
         }
       }
     }
+    // The host counts its gate for this life.
+    auto count = [&](const char* field) {
+      auto v = root->field(field);
+      return v ? static_cast<uint64_t>(std::max(0.0, rt::toNumber(*v))) : uint64_t{0};
+    };
+    r.gateOpenings += count("gateOpenings");
+    r.gatePasses += count("gatePasses");
     if (r.stuck) break;
     if (quit()) ++r.restarts;
   }
@@ -250,7 +274,7 @@ int runMonkey(const Settings& s, uint64_t events, uint64_t seed, std::ostream& o
       << " liveness checks, " << r.restarts << " restarts, " << r.modulesOpened
       << " modules opened\n  map " << r.eventsOnMap;
   for (int k = 1; k <= kLevelCount; ++k) out << ", module " << k << " " << r.eventsInModule[k];
-  out << "\n";
+  out << "\n  parents' corner: gate opened " << r.gateOpenings << ", passed " << r.gatePasses << "\n";
   rt::setLogSink(std::move(previousSink));
   if (reportOut) *reportOut = r;
   return r.stuck ? 1 : 0;

@@ -17,6 +17,8 @@ struct MonkeyReport {
   uint64_t eventsOnMap = 0;
   uint64_t eventsInModule[host::kLevelCount + 1] = {};  // [k]: while module k was loaded
   uint64_t modulesOpened = 0;
+  // The parents' corner: its gate's question shown, and answered right (never, by chance).
+  uint64_t gateOpenings = 0, gatePasses = 0;
   bool stuck = false;
 };
 

@@ -389,7 +389,8 @@ bool Runner::holdsProp(const Cond& c, std::string& found) const {
 bool Runner::holdsStore(const Cond& c, std::string& found) const {
   auto want = operand(c.value, found);
   if (!want) return false;
-  auto store = rt::Store::open(posixFiles(), opts_.dataDir, c.store);
+  auto [dir, name] = storeLocation(opts_.dataDir, c.store);
+  auto store = rt::Store::open(posixFiles(), dir, name);
   const rt::Store::Item* item = store ? store->get(c.key) : nullptr;
   std::string what = "store." + c.store + "." + c.key;
   if (!item) {
@@ -719,6 +720,16 @@ bool Runner::runStep(const Command& c, std::string& error) {
       return true;
     case K::Key:
       key(c.key);
+      return true;
+    case K::Type: {
+      rt::Event typed;
+      typed.type = rt::Ev::Change;
+      typed.text = c.name;
+      rt_.app().emit(typed);
+      return true;
+    }
+    case K::Clock:
+      if (auto* clock = rt_.virtualClock()) clock->setLocalWall(c.wallMs);
       return true;
     case K::Background:
       rt_.app().deactivate();

@@ -48,6 +48,43 @@ bool isPlainFileName(std::string_view s) {
   return true;
 }
 
+}  // namespace
+
+bool isStoreName(std::string_view s) {
+  size_t slash = s.find('/');
+  if (slash == std::string_view::npos) return isPlainFileName(s);
+  return isPlainFileName(s.substr(0, slash)) && isPlainFileName(s.substr(slash + 1));
+}
+
+std::pair<std::string, std::string> storeLocation(const std::string& dataDir, const std::string& store) {
+  size_t slash = store.find('/');
+  if (slash == std::string::npos) return {dataDir, store};
+  return {dataDir + "/" + store.substr(0, slash), store.substr(slash + 1)};
+}
+
+std::optional<double> parseWallTime(std::string_view t) {
+  int y, mo, d, h, mi;
+  auto num = [&](size_t at, size_t len, int& v) {
+    if (at + len > t.size()) return false;
+    auto [p, ec] = std::from_chars(t.data() + at, t.data() + at + len, v);
+    return ec == std::errc() && p == t.data() + at + len;
+  };
+  if (t.size() != 16 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || !num(0, 4, y) ||
+      !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi) || mo < 1 || mo > 12 ||
+      d < 1 || d > 31 || h > 23 || mi > 59)
+    return std::nullopt;
+  // Days from the civil date.
+  y -= mo <= 2;
+  int era = (y >= 0 ? y : y - 399) / 400;
+  unsigned yoe = static_cast<unsigned>(y - era * 400);
+  unsigned doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  double days = double(era) * 146097 + double(doe) - 719468;
+  return days * 86400000.0 + h * 3600000.0 + mi * 60000.0;
+}
+
+namespace {
+
 // Words of a line. Whitespace separates words except inside quotes and brackets; a `#` at
 // the start of a word begins a comment (so a URL fragment stays part of its word).
 bool splitWords(std::string_view line, std::vector<std::string>& words, std::string& err) {
@@ -110,7 +147,7 @@ bool unquote(std::string_view w, std::string& out) {
     char c = w[i];
     if (c == '\\' && i + 1 < w.size()) {
       char e = w[++i];
-      out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+      out += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'b' ? '\b' : e;
     } else if (c == '"') {
       return i + 1 == w.size();
     } else {
@@ -369,7 +406,7 @@ bool parseCond(const std::vector<std::string>& w, size_t from, size_t to, Cond& 
     }
     c.store = std::string(rest.substr(0, dot));
     c.key = std::string(rest.substr(dot + 1));
-    if (!isPlainFileName(c.store)) {
+    if (!isStoreName(c.store)) {
       err = quoteWord(c.store) + " is not a store name";
       return false;
     }
@@ -446,7 +483,7 @@ void parseStore(const Words& w, Command& c, std::string& err) {
   std::string tv;
   if (w.size() != 4) {
     err = "usage: store STORE KEY VALUE";
-  } else if (!isPlainFileName(w[1])) {
+  } else if (!isStoreName(w[1])) {
     err = quoteWord(w[1]) + " is not a store name";
   } else if (!parseName(w[2], c.storeKey) || c.storeKey.empty()) {
     err = quoteWord(w[2]) + " is not a key";
@@ -551,6 +588,22 @@ void parseLifecycle(const Words& w, Command& c, std::string& err) {
   if (w.size() != 1) err = "usage: " + w[0];
 }
 
+void parseType(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Type;
+  if (w.size() != 2 || !unquote(w[1], c.name)) err = "usage: type \"TEXT\"";
+}
+
+void parseClock(const Words& w, Command& c, std::string& err) {
+  c.kind = K::Clock;
+  std::string when;
+  std::optional<double> ms;
+  if (w.size() != 2 || !unquote(w[1], when) || !(ms = parseWallTime(when))) {
+    err = "usage: clock \"YYYY-MM-DD HH:MM\"";
+    return;
+  }
+  c.wallMs = *ms;
+}
+
 void parseShot(const Words& w, Command& c, std::string& err) {
   c.kind = K::Shot;
   if (w.size() != 2) {
@@ -595,6 +648,8 @@ const std::pair<std::string_view, CommandParser> kCommands[] = {
     {"shot", parseShot},
     {"expect", parseExpect},
     {"log", parseLog},
+    {"type", parseType},
+    {"clock", parseClock},
 };
 
 }  // namespace
@@ -657,7 +712,8 @@ bool applyStorePresets(const Script& s, const std::string& dataDir, std::string&
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   for (const Command* c : stores) {
-    auto store = rt::Store::open(posixFiles(), dataDir, c->store);
+    auto [dir, name] = storeLocation(dataDir, c->store);
+    auto store = rt::Store::open(posixFiles(), dir, name);
     if (!store) {
       error = Diagnostic{c->line, c->text, "cannot open the store in " + dataDir}.format(s.file);
       return false;

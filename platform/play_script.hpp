@@ -77,7 +77,7 @@ struct Target {
 struct Command {
   enum class Kind {
     Seed, Store, Wait, Frames, WaitUntil, Tap, Press, Move, Release, Drag,
-    Key, Background, Foreground, Shot, Expect, Log, Tapping
+    Key, Background, Foreground, Shot, Expect, Log, Tapping, Type, Clock
   };
   Kind kind = Kind::Wait;
   int line = 0;
@@ -88,7 +88,8 @@ struct Command {
   std::variant<int64_t, std::string> storeValue;
   Target a, b;  // pointer targets; Drag: from a to b
   rt::Key key = rt::Key::Unknown;
-  std::string name;  // Shot
+  std::string name;  // Shot; Type: the text typed
+  double wallMs = 0;  // Clock: the local wall time set, ms since 1970-01-01 00:00
   Cond cond;         // Expect, WaitUntil
   Path path;         // Log
 };
@@ -116,6 +117,13 @@ Script parseScript(std::string_view source, std::string file, std::vector<Diagno
 // Parses a single line (for tests): nullopt and `message` for a malformed or unknown line,
 // nullopt with an empty message for a blank or comment line.
 std::optional<Command> parseLine(std::string_view line, std::string& message);
+
+// A store of a script: NAME in the data folder, or FOLDER/NAME in a folder of it (a child's).
+bool isStoreName(std::string_view s);
+// The folder and the file name of store `store` of `dataDir`.
+std::pair<std::string, std::string> storeLocation(const std::string& dataDir, const std::string& store);
+// "YYYY-MM-DD HH:MM" as a local wall time in ms since 1970-01-01 00:00.
+std::optional<double> parseWallTime(std::string_view text);
 
 // Writes the script's `store` presets into `dataDir` (before the root package loads).
 bool applyStorePresets(const Script& s, const std::string& dataDir, std::string& error);

@@ -18,6 +18,7 @@ struct Settings {
   bool fullscreen = false;  // start full screen (F11 toggles it in the window)
   std::string adServer;  // promotional-picture server, e.g. "https://example.org"
   std::string adProbe;   // address the network monitor probes
+  std::string child;  // --child: who plays, by first name ("" = as the app asks)
   std::string root = "host.so";  // package whose root instance is the main timeline
   int checkRedraw = 0;  // headless play: compare the window's redraw with a full one every Nth frame
 };

@@ -175,9 +175,11 @@ class Window {
         if (rt.frames() % kTrimFrames == 0) trimHeap();
       }
 
+      applyFullscreenRequest(rt, router, services);
       SDL_Event e;
       if (!SDL_WaitEventTimeout(&e, waitMs(rt))) continue;
       do {
+        typedText(rt, e);
         auto r = router.handle(e);
         if (r.relayout) {
           layout(rt, router);
@@ -188,6 +190,7 @@ class Window {
         if (r.cursor) updateCursor(rt, router, true);
         if (r.minimize) SDL_MinimizeWindow(window_);
         if (r.fullscreen) toggleFullscreen(rt, router);
+        applyFullscreenRequest(rt, router, services);
         // Quitting ends the loop after the event that asked for it.
         done = r.quit || services.quitRequested();
       } while (!done && SDL_PollEvent(&e));
@@ -210,6 +213,30 @@ class Window {
 
   // Full screen at the desktop's own size (no mode change), or back to the window; the
   // stage is letterboxed into whichever it is, and the pointer mapped with it.
+  // The app asked for full screen or the window (the parents' corner); F11 is told back.
+  void applyFullscreenRequest(rt::Runtime& rt, SdlEventRouter& router, SdlServices& services) {
+    bool full = ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (auto want = services.takeFullscreenRequest(); want && *want != full) {
+      toggleFullscreen(rt, router);
+      full = !full;
+    }
+    services.fullscreenIs(full);
+  }
+
+  // Typed text reaches the app as its Change event ("\b": the last character erased).
+  static void typedText(rt::Runtime& rt, const SDL_Event& e) {
+    rt::Event typed;
+    typed.type = rt::Ev::Change;
+    if (e.type == SDL_TEXTINPUT) {
+      typed.text = e.text.text;
+    } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) {
+      typed.text = "\b";
+    } else {
+      return;
+    }
+    rt.app().emit(typed);
+  }
+
   void toggleFullscreen(rt::Runtime& rt, SdlEventRouter& router) {
     bool full = ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (full)

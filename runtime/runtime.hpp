@@ -31,6 +31,12 @@ class AppServices {
   virtual void quit() = 0;
   virtual void keepAwake(bool on) = 0;
   virtual void openLink(const std::string& url) = 0;  // only http and https get here
+  // Full screen or a window; a platform without a window keeps the request.
+  virtual void setFullscreen(bool on) { fullscreen_ = on; }
+  virtual bool fullscreen() const { return fullscreen_; }
+
+ private:
+  bool fullscreen_ = false;
 };
 
 class HeadlessServices : public AppServices {
@@ -81,6 +87,7 @@ struct RuntimeOptions {
   std::string appId;     // the application identifier ("" when unknown)
   std::string adServer;  // promotional-picture server ("" when none)
   std::string adProbe;   // address the network monitor probes ("" = the server's root)
+  std::string child;     // the child who plays, by name ("" = as the app asks)
   double stageWidth = 1024, stageHeight = 768;
 };
 

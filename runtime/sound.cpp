@@ -1,5 +1,6 @@
 #include "runtime/sound.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -112,7 +113,7 @@ void SoundChannel::stop() {
 
 void SoundChannel::setVolume(double v) {
   volume_ = v;
-  if (voice_ >= 0 && system_) system_->mixer().setVolume(voice_, v);
+  if (voice_ >= 0 && system_) system_->mixer().setVolume(voice_, v * system_->groupVolume(data_.get()));
 }
 
 void SoundChannel::finished() {
@@ -175,7 +176,7 @@ SoundSystem::~SoundSystem() {
 
 std::shared_ptr<SoundChannel> SoundSystem::start(const std::shared_ptr<const SoundData>& d,
                                                  double startMs, int loops, double volume) {
-  VoiceId v = d && d->valid ? mixer_->start(d, startMs, loops, volume) : -1;
+  VoiceId v = d && d->valid ? mixer_->start(d, startMs, loops, volume * groupVolume(d.get())) : -1;
   auto c = std::make_shared<SoundChannel>(d, v, volume);
   if (v < 0) return c;  // inert: never completes
   c->system_ = this;
@@ -217,6 +218,24 @@ void SoundSystem::forget(VoiceId v) {
   // Release after the erase so a destructor running now sees a consistent map.
   auto keep = std::move(it->second);
   channels_.erase(it);
+}
+
+double SoundSystem::groupVolume(const SoundData* d) const {
+  return d && musicNames_.count(d->name) ? musicVolume_ : effectsVolume_;
+}
+
+void SoundSystem::setMusicVolume(double v) {
+  musicVolume_ = std::clamp(v, 0.0, 1.0);
+  applyGroupVolumes();
+}
+
+void SoundSystem::setEffectsVolume(double v) {
+  effectsVolume_ = std::clamp(v, 0.0, 1.0);
+  applyGroupVolumes();
+}
+
+void SoundSystem::applyGroupVolumes() {
+  for (auto& [v, c] : channels_) mixer_->setVolume(v, c->volume() * groupVolume(c->data()));
 }
 
 void stopAllSounds() { Runtime::current().sounds().stopAll(); }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,6 +170,15 @@ class SoundSystem {
   void stopAll();
   void stopPackage(std::string_view package);
   void setMasterVolume(double v) { mixer_->setMasterVolume(v); }
+  // Two volumes a parent sets apart, 0 to 1: the sounds marked as music, and all others
+  // (voices and effects). A playback sounds at its own volume times its group's; a change
+  // reaches what plays now.
+  void markAsMusic(std::string soundName) { musicNames_.insert(std::move(soundName)); }
+  void setMusicVolume(double v);
+  void setEffectsVolume(double v);
+  double musicVolume() const { return musicVolume_; }
+  double effectsVolume() const { return effectsVolume_; }
+  double groupVolume(const SoundData* d) const;
   // Delivers completions (Ev::SoundComplete on the channel).
   void update(double now);
   double nextFinish() const { return mixer_->nextFinish(); }
@@ -178,6 +188,9 @@ class SoundSystem {
   std::shared_ptr<Mixer> mixer_;
   // The playing channels, held: a channel plays on though its owner let it go.
   std::map<VoiceId, std::shared_ptr<SoundChannel>> channels_;
+  std::set<std::string, std::less<>> musicNames_;
+  double musicVolume_ = 1, effectsVolume_ = 1;
+  void applyGroupVolumes();
 };
 
 // Shorthands on the current runtime.

@@ -1,6 +1,7 @@
 #include "runtime/time.hpp"
 
 #include <chrono>
+#include <ctime>
 
 #include "runtime/log.hpp"
 #include "runtime/runtime.hpp"
@@ -17,6 +18,16 @@ double RealClock::now() const {
                 std::chrono::steady_clock::now().time_since_epoch())
                 .count();
   return double(us - start_) / 1000.0;
+}
+
+double RealClock::localWallMs() const {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  return static_cast<double>(ms) + static_cast<double>(local.tm_gmtoff) * 1000.0;
 }
 
 TimerId Scheduler::add(std::weak_ptr<const void> owner, bool bound, std::function<void()> fn,

@@ -20,21 +20,36 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual double now() const = 0;  // ms since the app started
+  // The wall clock in local time, ms since 1970-01-01 00:00 local: what the calendar day
+  // of a daily count comes from. It may jump either way (the system clock is set).
+  virtual double localWallMs() const { return now(); }
 };
+
+inline constexpr double kDayMs = 86400000;
+// The calendar day (days since 1970-01-01) of a local wall time.
+inline int64_t dayOf(double localWallMs) {
+  return static_cast<int64_t>(localWallMs >= 0 ? localWallMs / kDayMs : localWallMs / kDayMs - 1);
+}
 
 class VirtualClock : public Clock {
  public:
   double now() const override { return t_; }
   void set(double t) { t_ = t; }
+  // The wall clock moves with the virtual time from where it was last set; it starts at
+  // Monday 2027-01-04 09:00, so runs that never set it give the same days every time.
+  double localWallMs() const override { return wallAtZero_ + t_; }
+  void setLocalWall(double ms) { wallAtZero_ = ms - t_; }
 
  private:
   double t_ = 0;
+  double wallAtZero_ = 1799053200000.0;
 };
 
 class RealClock : public Clock {
  public:
   RealClock();
   double now() const override;
+  double localWallMs() const override;
 
  private:
   int64_t start_;

@@ -60,9 +60,13 @@ int main(int argc, char** argv) {
       ->envname("TAMORELO_AD_SERVER");
   cli.add_option("--ad-probe", s.adProbe, "Address the network check probes (default: the server's root)")
       ->envname("TAMORELO_AD_PROBE");
+  cli.add_option("--child", s.child,
+                 "The child who plays, by first name (with --reset-progress: whose progress)")
+      ->envname("TAMORELO_CHILD");
   bool reset = false;
   cli.add_flag("--reset-progress", reset,
-               "Forget the levels reached (in the data folder), after asking on the terminal");
+               "Forget the levels reached (in the data folder), after asking on the terminal which "
+               "child's");
   uint64_t monkey = 0;
   cli.add_option("--monkey", monkey, "Random-input soak: EVENTS random events (headless, all levels open)");
   cli.add_flag("--check-redraw{1}", s.checkRedraw,
@@ -92,7 +96,7 @@ int main(int argc, char** argv) {
   if (s.assetsDir.empty()) s.assetsDir = platform::findAppDir(platform::binaryDir(), s.root);
   if (reset) {
     if (s.dataDir.empty()) s.dataDir = platform::defaultDataDir();
-    return platform::resetProgress(s.dataDir, std::cin, std::cout);
+    return platform::resetProgress(s.dataDir, std::cin, std::cout, s.child);
   }
   // The data folder is made where the stores are opened; without one the app still plays.
   if (s.dataDir.empty() && !s.headless) s.dataDir = platform::defaultDataDir();

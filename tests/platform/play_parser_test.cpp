@@ -87,6 +87,8 @@ std::string show(const Command& c) {
     case K::Expect: s << "expect " << show(c.cond); break;
     case K::Log: s << "log " << show(c.path); break;
     case K::Tapping: s << "tapping " << c.number; break;
+    case K::Type: s << "type " << c.name; break;
+    case K::Clock: s << "clock " << static_cast<int64_t>(c.wallMs); break;
   }
   return s.str();
 }
@@ -138,6 +140,10 @@ TEST(PlayParser, GoodLinesMeanWhatTheySay) {
       {"expect link \"https://example.org/a b\"", "expect link https://example.org/a b"},
       {"log PageUI_mc", "log host/PageUI_mc"},
       {"log module", "log module"},
+      {"type \"Mia Rose\"", "type Mia Rose"},
+      {"clock \"2027-01-04 23:50\"", "clock 1799106600000"},
+      {"clock \"1969-12-31 23:00\"", "clock -3600000"},
+      {"store child-2/tamoreloT826SC TextPass 3", "store child-2/tamoreloT826SC:TextPass = int 3"},
       {"tapping every 80", "tapping 80"},
       {"tapping off", "tapping 0"},
       // Filters, with literal and read-at-the-moment values.
@@ -219,7 +225,7 @@ TEST(PlayParser, MalformedLinesGetExactMessages) {
       {"expect a.b* == 1", "'b*' is not a property name in 'a.b*'"},
       {"expect a.\"x\" == 1", "'\"x\"' is not a property name in 'a.\"x\"'"},
       {"expect store.S == 1", "usage: store.STORE.KEY OP VALUE"},
-      {"expect store.a/b.K == 1", "'a/b' is not a store name"},
+      {"expect store.a/b/c.K == 1", "'a/b/c' is not a store name"},
       {"expect sound X", "usage: sound NAME playing|stopped|played, or sound NAME position|volume OP VALUE"},
       {"expect sound X loud", "'loud' is not playing, stopped, played, position or volume"},
       {"expect sound X playing now", "usage: sound NAME playing"},
@@ -230,6 +236,11 @@ TEST(PlayParser, MalformedLinesGetExactMessages) {
       {"expect x.text == \"a\"b", "'\"a\"b' is not a value (a number, true, false, a quoted \"text\" or PATH.PROP)"},
       {"log", "usage: log PATH"},
       {"log a b", "usage: log PATH"},
+      {"type Mia", "usage: type \"TEXT\""},
+      {"clock \"2027-13-01 10:00\"", "usage: clock \"YYYY-MM-DD HH:MM\""},
+      {"clock \"2027-01-04\"", "usage: clock \"YYYY-MM-DD HH:MM\""},
+      {"store a/b/c K 1", "'a/b/c' is not a store name"},
+      {"store child-2/../x K 1", "'child-2/../x' is not a store name"},
   };
   for (const Case& c : cases) {
     std::string err;
