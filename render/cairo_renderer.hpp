@@ -108,8 +108,8 @@ class CairoRenderer : public rt::Renderer {
   static constexpr long kPictureBudget = 16l << 20;
   static constexpr long kTrialBytes = 3l << 20;
   static constexpr long kScratchBytes = 4l << 20;
-  static constexpr long kTileRows = 128;
-  static constexpr long kTileColumns = 256;  // 1 kB of a row: tiles start on 64-byte steps
+  static constexpr long kTileRows = 64;
+  static constexpr long kTileColumns = 128;  // 512 bytes of a row: tiles start on 64-byte steps
   // Layers (and filter planes) bigger than this are let go after the frame that used them.
   static constexpr long kLayerKeepBytes = 4l << 20;
   void setPictureBudget(long bytes) { pictureBudget_ = std::max(0l, bytes); }
