@@ -299,6 +299,31 @@ void CairoRenderer::renderFrame(const rt::DisplayObject& root, const rt::Matrix&
   setClip({});
   evictCaches();
   releaseBigLayers();
+  if (glyphBytes_ > kGlyphBytes) {
+    releaseUnusedGlyphs();
+    glyphBytes_ = 0;
+  }
+}
+
+void releaseUnusedGlyphs() {
+  // cairo holds the last 256 scaled fonts let go, glyphs and all, and lets the oldest go
+  // only when another is let go: this many fonts made and let go at once, each new and
+  // without a glyph, push out every one that held glyphs.
+  constexpr int kHeldFonts = 256;
+  static cairo_font_face_t* face =
+      cairo_toy_font_face_create("Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  static uint64_t made = 0;
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_matrix_t ctm;
+  cairo_matrix_init_identity(&ctm);
+  for (int i = 0; i < kHeldFonts; ++i) {
+    // A size no text uses, and another each time, so none is found among those held.
+    double size = 1 + static_cast<double>(++made % (1u << 30)) / (1u << 30);
+    cairo_matrix_t fm;
+    cairo_matrix_init_scale(&fm, size, size);
+    cairo_scaled_font_destroy(cairo_scaled_font_create(face, &fm, &ctm, options));
+  }
+  cairo_font_options_destroy(options);
 }
 
 namespace {
@@ -578,7 +603,8 @@ std::vector<CairoRenderer::PixelArea> CairoRenderer::shownTiles(const PixelArea&
 
 void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                                         const cairo_matrix_t& dm,
-                                        const std::function<void(cairo_t*)>& draw) {
+                                        const std::function<void(cairo_t*)>& draw,
+                                        ShapeEntry* uniform) {
   int w = a.x1 - a.x0, h = a.y1 - a.y0;
   if (pictureBytes(w, h) > kScratchBytes) {
     // Made in tiles, as a big shape's pictures are: scratch memory does not grow with the
@@ -615,6 +641,7 @@ void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double i
   draw(sc);
   cairo_destroy(sc);
   cairo_surface_flush(s);
+  if (uniform) findUniform(*uniform, s);
   double x = ix + a.x0, y = iy + a.y0;
   cairo_save(c);
   cairo_identity_matrix(c);
@@ -670,26 +697,34 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   size_t filledBefore = filled_;
   for (const PixelArea& tile : shownTiles(*area, ix, iy)) {
     key.area = tile;
-    drawPicture(c, key, paths, dm, ix, iy, fill);
+    drawPicture(c, key, paths, dm, ix, iy, fill, true);
   }
   if (filled_ > filledBefore) filled_ = filledBefore + 1;  // one shape, however many tiles
 }
 
 void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
                                 const std::vector<rt::GraphicsPath>& paths, const cairo_matrix_t& dm,
-                                double ix, double iy, const std::function<void(cairo_t*)>& fill) {
+                                double ix, double iy, const std::function<void(cairo_t*)>& fill,
+                                bool tile) {
   auto [it, inserted] = shapes_.try_emplace(key);
   ShapeEntry& e = it->second;
   e.used = frame_;
+  if (e.uniform) return fillUniform(c, e, ix, iy);
+  // A tile of a big drawing is often all sky or all grass: such a one is kept as its colour,
+  // which costs no budget and is filled faster than any picture is copied.
+  ShapeEntry* uniform = tile ? &e : nullptr;
   if (inserted) {
     // New, or changed: its picture is kept on trial for a few frames, so a shape drawn the
     // same way again soon is copied instead of filled twice; one that is not is dropped.
     e.key = key;
-    if (!buildRaster(e, paths, dm, ix, iy, true)) return paintThroughScratch(c, key.area, ix, iy, dm, fill);
+    if (!buildRaster(e, paths, dm, ix, iy, true))
+      return paintThroughScratch(c, key.area, ix, iy, dm, fill, uniform);
+    if (uniform && findUniform(e, e.raster)) return fillUniform(c, e, ix, iy);
   } else if (!e.raster) {
     // Came again after its trial: kept for good this time.
     if (!buildRaster(e, paths, dm, ix, iy, false))
-      return paintThroughScratch(c, key.area, ix, iy, dm, fill);  // no room now; maybe later
+      return paintThroughScratch(c, key.area, ix, iy, dm, fill, uniform);  // no room now; maybe later
+    if (uniform && findUniform(e, e.raster)) return fillUniform(c, e, ix, iy);
   } else if (e.trial) {
     keepRaster(e);
   }
@@ -701,6 +736,45 @@ void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
                   cairo_image_surface_get_height(e.raster));
   cairo_fill(c);
   cairo_restore(c);
+}
+
+bool CairoRenderer::findUniform(ShapeEntry& e, cairo_surface_t* s) {
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  if (!data || w <= 0 || h <= 0) return false;
+  uint32_t first;
+  std::memcpy(&first, data, 4);
+  // Opaque or clear only: a part-covered colour filled as a rectangle could round apart.
+  if ((first >> 24) != 0 && (first >> 24) != 255) return false;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<long>(y) * stride);
+    for (int x = 0; x < w; ++x)
+      if (row[x] != first) return false;
+  }
+  dropRaster(e);  // (s may be its picture)
+  e.uniform = true;
+  e.pixel = first;
+  return true;
+}
+
+void CairoRenderer::fillUniform(cairo_t* c, const ShapeEntry& e, double ix, double iy) const {
+  if ((e.pixel >> 24) == 0) return;  // clear: nothing to draw
+  const PixelArea& a = e.key.area;
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  // An opaque colour on whole pixels: each pixel becomes exactly the picture's.
+  cairo_set_source_rgb(c, ((e.pixel >> 16) & 255) / 255.0, ((e.pixel >> 8) & 255) / 255.0,
+                       (e.pixel & 255) / 255.0);
+  cairo_rectangle(c, ix + a.x0, iy + a.y0, a.x1 - a.x0, a.y1 - a.y0);
+  cairo_fill(c);
+  cairo_restore(c);
+}
+
+size_t CairoRenderer::uniformTiles() const {
+  size_t n = 0;
+  for (const auto& [k, e] : shapes_) n += e.uniform;
+  return n;
 }
 
 bool CairoRenderer::fillBoxes(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
@@ -983,6 +1057,7 @@ void CairoRenderer::drawText(const rt::TextField& t, const rt::Matrix& m,
     cairo_surface_flush(s);
     e->mask = s;
     e->maskKey = key;
+    glyphBytes_ += surfaceBytes(s);
   }
   cairo_save(c);
   cairo_identity_matrix(c);

@@ -52,6 +52,8 @@ class CairoRenderer : public rt::Renderer {
   bool incremental() const { return incremental_; }
   // The rectangles the last renderFrame redrew (the whole target after a full redraw).
   const std::vector<rt::Rect>& lastRedrawn() const { return redrawn_; }
+  // Tiles of big drawings kept as one colour each, with no picture.
+  size_t uniformTiles() const;
   // How many shapes, texts and bitmaps the last renderFrame was handed to draw.
   size_t lastDrawCalls() const { return drawCalls_; }
   // How many of its shapes it filled afresh rather than copied from kept pictures.
@@ -106,11 +108,16 @@ class CairoRenderer : public rt::Renderer {
   static constexpr long kPictureBudget = 16l << 20;
   static constexpr long kTrialBytes = 3l << 20;
   static constexpr long kScratchBytes = 4l << 20;
-  static constexpr long kTileRows = 128;
-  static constexpr long kTileColumns = 256;  // 1 kB of a row: tiles start on 64-byte steps
+  static constexpr long kTileRows = 64;
+  static constexpr long kTileColumns = 128;  // 512 bytes of a row: tiles start on 64-byte steps
   // Layers (and filter planes) bigger than this are let go after the frame that used them.
   static constexpr long kLayerKeepBytes = 4l << 20;
   void setPictureBudget(long bytes) { pictureBudget_ = std::max(0l, bytes); }
+  // cairo keeps the glyph images of scaled fonts it no longer uses (and pixman a copy of
+  // each) until newer ones push them out; text drawn at a new scale or angle each frame
+  // makes new ones each frame. Once text masks of this many bytes have been made, the
+  // unused ones are let go.
+  static constexpr long kGlyphBytes = 4l << 20;
   struct MemoryUse {
     long keptPictures = 0, trialPictures = 0, scratch = 0, layers = 0, textMasks = 0, bitmaps = 0;
     long total() const { return keptPictures + trialPictures + scratch + layers + textMasks + bitmaps; }
@@ -185,6 +192,10 @@ class CairoRenderer : public rt::Renderer {
     uint64_t used = 0;
     bool trial = false;  // made at its first drawing, kept only if it comes again soon
     uint64_t made = 0;
+    // A tile of one colour throughout (a premultiplied pixel): kept as that colour, no
+    // picture, and filled as a rectangle, which gives the same pixels.
+    bool uniform = false;
+    uint32_t pixel = 0;
   };
 
   // The layer draws go to (nullptr: the target itself), and whether they go anywhere.
@@ -228,15 +239,20 @@ class CairoRenderer : public rt::Renderer {
                                      double iy) const;
   // Runs `draw` (under `dm`, moved into the picture) into a cleared picture of area `a`
   // and paints the picture into `c` at (ix, iy).
+  // With `uniform`, a picture of one colour throughout sets it to that pixel.
   void paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
-                           const cairo_matrix_t& dm, const std::function<void(cairo_t*)>& draw);
+                           const cairo_matrix_t& dm, const std::function<void(cairo_t*)>& draw,
+                           ShapeEntry* uniform = nullptr);
+  // Settles `e`, a tile, as uniform when picture `s` is one colour throughout.
+  bool findUniform(ShapeEntry& e, cairo_surface_t* s);
+  void fillUniform(cairo_t* c, const ShapeEntry& e, double ix, double iy) const;
   // The tiles of big picture `a` that meet what can show now.
   std::vector<PixelArea> shownTiles(const PixelArea& a, double ix, double iy) const;
   // The picture of `key` copied into `c` (at (ix, iy) plus its area): kept, on trial, or
   // filled through the scratch picture.
   void drawPicture(cairo_t* c, const ShapeKey& key, const std::vector<rt::GraphicsPath>& paths,
                    const cairo_matrix_t& dm, double ix, double iy,
-                   const std::function<void(cairo_t*)>& fill);
+                   const std::function<void(cairo_t*)>& fill, bool tile = false);
   void releaseRoot();
   void applyClip(cairo_t* c) const;
   bool missesClip(const rt::Rect& r) const;
@@ -281,7 +297,11 @@ class CairoRenderer : public rt::Renderer {
   std::vector<rt::Rect> redrawn_;
   size_t drawCalls_ = 0;
   size_t filled_ = 0;
+  long glyphBytes_ = 0;  // of text masks made since the unused glyphs were let go
 };
+
+// Lets go of the glyph images of the scaled fonts cairo keeps though nothing uses them.
+void releaseUnusedGlyphs();
 
 // A cleared image surface whose rows all start on 64-byte boundaries. pixman blends the
 // first and last few pixels of a row with scalar code and the rest with vector code, which

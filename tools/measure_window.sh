@@ -107,6 +107,7 @@ for spec in "$@"; do
   rss=$(status "$app_pid" VmRSS) hwm=$(status "$app_pid" VmHWM) thr=$(status "$app_pid" Threads)
   shm=$(status "$app_pid" RssShmem)
   cp "/proc/$app_pid/smaps_rollup" "$work/$name/smaps_rollup" 2>/dev/null || true
+  cp "/proc/$app_pid/smaps" "$work/$name/smaps" 2>/dev/null || true
   kill -TERM "$app_pid"; wait "$app_pid" || true; app_pid=""
   awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v hz="$tick" \
       -v r="$rss" -v h="$hwm" -v sh="${shm:-0}" -v th="$thr" 'BEGIN {
