@@ -205,8 +205,7 @@ void AppIndex::beginPlay() {
   playing_ = true;
   map_.arm();
   gate_.showButton(true);
-  playTime_.start(children_.record(child_), map_.progress(), children_.at(child_).limitMinutes,
-                  [this] { checkPlayTime(); });
+  startPlayTime();
 }
 
 // Another child's progress, or a reset one: the map shows it afresh, the time is theirs.
@@ -214,6 +213,11 @@ void AppIndex::playAs(int child) {
   child_ = std::clamp(child, 0, children_.count() - 1);
   playTime_.save();
   map_.showProgressOf(children_.progress(child_));
+  startPlayTime();
+}
+
+// The chosen child's day: their record, progress and limit.
+void AppIndex::startPlayTime() {
   playTime_.start(children_.record(child_), map_.progress(), children_.at(child_).limitMinutes,
                   [this] { checkPlayTime(); });
 }

@@ -72,6 +72,7 @@ class AppIndex : public rt::Clip, public contract::Host, public Control {
   void childPicked(int child);
   void beginPlay();
   void playAs(int child);
+  void startPlayTime();
   // Every second of play: the day's time over, or a new day.
   void checkPlayTime();
   void gatePassed();

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "host/levels.hpp"
+#include "host/number_words.hpp"
 #include "host/profile_list.hpp"
 #include "platform/app_descriptor.hpp"
 #include "platform/curl_http.hpp"
@@ -78,17 +79,10 @@ std::string answerOf(std::istream& in) {
   return answer;
 }
 
-// "seven" for 7: the reset question speaks as the rest of the app does.
-std::string countInWords(int n) {
-  static constexpr const char* kWords[] = {"no",    "one",  "two", "three", "four",   "five", "six",
-                                           "seven", "eight", "nine", "ten",  "eleven", "twelve"};
-  return n >= 0 && n <= 12 ? kWords[n] : std::to_string(n);
-}
-
 std::string reachedText(const rt::Store& store) {
   auto level = store.getInt("TextPass");
   return !level ? "progress"
-         : *level > host::kLevelCount ? "all " + countInWords(host::kLevelCount) + " levels finished"
+         : *level > host::kLevelCount ? "all " + host::numberInWords(host::kLevelCount) + " levels finished"
          : *level <= 1 ? "level 1 open"
                        : "levels 1 to " + std::to_string(*level) + " open";
 }

@@ -508,16 +508,14 @@ void Runner::advanceTo(double t) {
     if (tapEveryMs_ > 0 && lastPoint_ && nextTapAt_ > rt_.now()) next = std::min(next, nextTapAt_);
     if (next <= rt_.now()) next = t;
     rt_.advanceTo(next);
-    displayed();
-    repeatTapsDue();
+    frameShown();
   }
 }
 
 void Runner::frames(int n) {
   for (int i = 0; i < n && !quitRequested(); ++i) {
     rt_.advanceFrames(1);
-    displayed();
-    repeatTapsDue();
+    frameShown();
   }
 }
 
@@ -539,6 +537,11 @@ void Runner::repeatTapsDue() {
     stage.pointerUp(lastPoint_->x, lastPoint_->y);
     redrawRequested();
   }
+}
+
+void Runner::frameShown() {
+  displayed();
+  repeatTapsDue();
 }
 
 void Runner::displayed() {
@@ -607,8 +610,7 @@ bool Runner::waitUntil(const Command& c, std::string& error) {
       return false;
     }
     rt_.advanceFrames(1);
-    displayed();
-    repeatTapsDue();
+    frameShown();
     if (!redrawError_.empty()) return false;
   }
   return true;

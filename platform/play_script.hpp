@@ -190,6 +190,8 @@ class Runner {
   // asked for it, and for a shot (`compareNow`).
   void displayed();
   void redrawRequested();
+  // A frame went by while waiting: drawn, then the taps of `tapping` due by now.
+  void frameShown();
   void present(bool compareNow);
   std::optional<rt::Value> operand(const Operand& o, std::string& why) const;
   // Where a playback is (or was when it stopped), in ms into the sound.

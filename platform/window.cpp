@@ -211,11 +211,13 @@ class Window {
     return static_cast<int>(std::clamp(wait, 0.0, std::ceil(period)));
   }
 
-  // Full screen at the desktop's own size (no mode change), or back to the window; the
-  // stage is letterboxed into whichever it is, and the pointer mapped with it.
+  bool isFullscreen() const {
+    return ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  }
+
   // The app asked for full screen or the window (the parents' corner); F11 is told back.
   void applyFullscreenRequest(rt::Runtime& rt, SdlEventRouter& router, SdlServices& services) {
-    bool full = ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    bool full = isFullscreen();
     if (auto want = services.takeFullscreenRequest(); want && *want != full) {
       toggleFullscreen(rt, router);
       full = !full;
@@ -237,9 +239,10 @@ class Window {
     rt.app().emit(typed);
   }
 
+  // Full screen at the desktop's own size (no mode change), or back to the window; the
+  // stage is letterboxed into whichever it is, and the pointer mapped with it.
   void toggleFullscreen(rt::Runtime& rt, SdlEventRouter& router) {
-    bool full = ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (full)
+    if (isFullscreen())
       leaveFullscreen();
     else
       enterFullscreen();

@@ -13,17 +13,6 @@ constexpr double kButtonX = 990, kButtonY = 734, kButtonR = 22;
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
-std::string numberInWords(int n) {
-  static const char* kOnes[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight",
-                                "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen",
-                                "sixteen", "seventeen", "eighteen", "nineteen"};
-  static const char* kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy",
-                                "eighty", "ninety"};
-  if (n < 0 || n > 99) return std::to_string(n);
-  if (n < 20) return kOnes[n];
-  return std::string(kTens[n / 10]) + (n % 10 ? std::string("-") + kOnes[n % 10] : "");
-}
-
 void Gate::setUp() {
   button_ = std::make_shared<rt::Container>();
   button_->setName("Corner_btn");

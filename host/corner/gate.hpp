@@ -10,12 +10,10 @@
 
 #include "host/corner/ui_kit.hpp"
 #include "host/host_part.hpp"
+#include "host/number_words.hpp"
 #include "runtime/time.hpp"
 
 namespace host {
-
-// 42 -> "forty-two" (11 to 99).
-std::string numberInWords(int n);
 
 class Gate {
  public:

@@ -95,14 +95,8 @@ void ListenScene::answer(rt::Clip& picture) {
   }
 }
 
-// The ending's stretch plays out whatever is tapped meanwhile: a child still tapping would
-// otherwise start the reaction again every time and never reach the chest.
 void ListenScene::react(std::string_view label) {
-  auto r = navigatorClip("reaction");
-  if (!r) return;
-  int show = r->frameOfLabel("show");
-  if (r->isPlaying() && show > 0 && r->currentFrame() >= show) return;
-  r->gotoAndPlay(label);
+  if (auto r = std::dynamic_pointer_cast<Reaction>(navigatorClip("reaction"))) r->playStretch(label);
 }
 
 void ListenScene::playRightFollowUp() { playSound(RAfter3); }

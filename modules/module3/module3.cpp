@@ -112,6 +112,12 @@ Reaction::Reaction() {
   });
 }
 
+void Reaction::playStretch(std::string_view label) {
+  int show = frameOfLabel("show");
+  if (isPlaying() && show > 0 && currentFrame() >= show) return;
+  gotoAndPlay(label);
+}
+
 Mark::Mark(int lastFrame) {
   // Put to rest on frame 1 by the navigator, a mark stays hidden; played, it shows.
   addFrameScript(1, [this] {

@@ -147,6 +147,10 @@ class Reaction : public rt::Clip {
   static constexpr int kNoEnd = 155;
   static constexpr int kShowEnd = 161;
   Reaction();
+  // Plays a stretch from its label; the ending's "show" stretch, once under way, plays out
+  // whatever is asked meanwhile: a child still tapping would otherwise start the reaction
+  // again every time and never reach the chest.
+  void playStretch(std::string_view label);
 };
 
 // OO_mc (OO_15) and XX_mc: shown and played from frame 1; the last frame stops and hides.

@@ -149,9 +149,8 @@ void Game::Play() {
   if (auto prompt = child<rt::Clip>("st_mc")) prompt->gotoAndStop(ans);
   // Heard, not read: each question is spoken as it is dealt, cutting the last one short.
   if (promptChannel) promptChannel->stop();
-  promptChannel = nullptr;
-  if (ans >= 1 && ans <= static_cast<int>(promptVoices.size()) && promptVoices[static_cast<size_t>(ans - 1)])
-    promptChannel = promptVoices[static_cast<size_t>(ans - 1)]->play();
+  const bool spoken = ans >= 1 && ans <= static_cast<int>(promptVoices.size());
+  promptChannel = spoken ? lesson::playSound(promptVoices[static_cast<size_t>(ans - 1)]) : nullptr;
   q_arr.erase(std::remove(q_arr.begin(), q_arr.end(), ans), q_arr.end());
   while (static_cast<int>(q_arr.size()) > QNum - SideNum1) n.push_back(rt::takeRandom(q_arr));
   while (!n.empty()) m.push_back(rt::takeRandom(n));
