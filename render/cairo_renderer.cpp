@@ -98,13 +98,19 @@ IRect roundOut(const rt::Rect& r) {
 
 namespace {
 const cairo_user_data_key_t kPixelsKey{};
+
+// A row's bytes as the renderer lays pictures out: on 64-byte boundaries; 0 when none fits.
+int alignedStride(cairo_format_t format, int width) {
+  int stride = cairo_format_stride_for_width(format, width);
+  if (stride <= 0 || stride > INT32_MAX - 64) return 0;
+  return (stride + 63) / 64 * 64;
+}
 }  // namespace
 
 cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
-  int stride = cairo_format_stride_for_width(format, width);
-  if (stride <= 0 || stride > INT32_MAX - 64) return nullptr;
-  stride = (stride + 63) / 64 * 64;
+  int stride = alignedStride(format, width);
+  if (stride <= 0) return nullptr;
   size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
   void* pixels = std::aligned_alloc(64, bytes);
   if (!pixels) return nullptr;
@@ -471,8 +477,7 @@ uint64_t contentHash(const std::vector<rt::GraphicsPath>& paths) {
 
 // Bytes of a picture w x h pixels as the renderer makes it (rows on 64-byte boundaries).
 long pictureBytes(long w, long h) {
-  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(w));
-  return stride > 0 ? (stride + 63l) / 64 * 64 * h : 0;
+  return static_cast<long>(alignedStride(CAIRO_FORMAT_ARGB32, static_cast<int>(w))) * h;
 }
 
 }  // namespace
@@ -609,14 +614,11 @@ void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double i
   if (pictureBytes(w, h) > kScratchBytes) {
     // Made in tiles, as a big shape's pictures are: scratch memory does not grow with the
     // target.
-    size_t filledBefore = filled_;
-    for (const PixelArea& tile : shownTiles(a, ix, iy)) paintThroughScratch(c, tile, ix, iy, dm, draw);
-    if (filled_ > filledBefore) filled_ = filledBefore + 1;
+    eachShownTile(a, ix, iy, [&](const PixelArea& tile) { paintThroughScratch(c, tile, ix, iy, dm, draw); });
     return;
   }
   // Made like a kept raster (same size, same row starts), so that both give the same pixels.
-  int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
-  stride = stride > 0 ? (stride + 63) / 64 * 64 : 0;
+  int stride = alignedStride(CAIRO_FORMAT_ARGB32, w);
   size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
   if (bytes > pictureBytes_) {
     std::free(pictureMemory_);
@@ -694,12 +696,10 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
     return drawPicture(c, key, paths, dm, ix, iy, fill);
   // A big drawing is pictures of its tiles, each kept or filled as a picture of its own,
   // and only those that meet what can show are drawn.
-  size_t filledBefore = filled_;
-  for (const PixelArea& tile : shownTiles(*area, ix, iy)) {
+  eachShownTile(*area, ix, iy, [&](const PixelArea& tile) {
     key.area = tile;
     drawPicture(c, key, paths, dm, ix, iy, fill, true);
-  }
-  if (filled_ > filledBefore) filled_ = filledBefore + 1;  // one shape, however many tiles
+  });
 }
 
 void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
@@ -872,14 +872,13 @@ void CairoRenderer::setShapeCache(bool on) {
 }
 
 CairoRenderer::MemoryUse CairoRenderer::memoryUse() const {
-  auto bytesOf = surfaceBytes;
   MemoryUse m;
   m.keptPictures = rasterBytes_;
   m.trialPictures = trialBytes_;
   m.scratch = static_cast<long>(pictureBytes_);
-  for (auto* s : layerPool_) m.layers += bytesOf(s);
+  for (auto* s : layerPool_) m.layers += surfaceBytes(s);
   m.layers += filterScratchBytes(scratch_);
-  for (const auto& [k, e] : texts_) m.textMasks += bytesOf(e.mask);
+  for (const auto& [k, e] : texts_) m.textMasks += surfaceBytes(e.mask);
   for (const auto& [k, e] : bitmaps_) m.bitmaps += static_cast<long>(e.pixels.size() * sizeof(uint32_t));
   return m;
 }

@@ -248,6 +248,13 @@ class CairoRenderer : public rt::Renderer {
   void fillUniform(cairo_t* c, const ShapeEntry& e, double ix, double iy) const;
   // The tiles of big picture `a` that meet what can show now.
   std::vector<PixelArea> shownTiles(const PixelArea& a, double ix, double iy) const;
+  // `f` for each of those tiles; filled a frame counts them as the one shape they are.
+  template <class F>
+  void eachShownTile(const PixelArea& a, double ix, double iy, F&& f) {
+    size_t filledBefore = filled_;
+    for (const PixelArea& tile : shownTiles(a, ix, iy)) f(tile);
+    if (filled_ > filledBefore) filled_ = filledBefore + 1;
+  }
   // The picture of `key` copied into `c` (at (ix, iy) plus its area): kept, on trial, or
   // filled through the scratch picture.
   void drawPicture(cairo_t* c, const ShapeKey& key, const std::vector<rt::GraphicsPath>& paths,
