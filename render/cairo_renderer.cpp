@@ -670,12 +670,17 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   double ix = std::floor(dm.x0), iy = std::floor(dm.y0);
   // A version names one drawing: what is known of it is looked up, not worked out again.
   Extent fresh;
-  const Extent* extent = &fresh;
+  Extent* extent = &fresh;
+  bool tweened = false;
   if (version != 0) {
     auto [it, inserted] = extents_.try_emplace(version);
     if (inserted) it->second = extentOf(paths);
-    it->second.used = frame_;
-    extent = &it->second;
+    Extent& x = it->second;
+    x.used = frame_;
+    tweened = x.drawn + 1 >= frame_ && (x.a != dm.xx || x.b != dm.yx || x.c != dm.xy || x.d != dm.yy);
+    x.a = dm.xx, x.b = dm.yx, x.c = dm.xy, x.d = dm.yy;
+    x.drawn = frame_;
+    extent = &x;
   } else {
     fresh = extentOf(paths);
   }
@@ -693,7 +698,7 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   ShapeKey key{version != 0 ? nullptr : &paths, version != 0, version != 0 ? version : contentHash(paths),
                dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct, *area};
   if (pictureBytes(area->x1 - area->x0, area->y1 - area->y0) <= kScratchBytes)
-    return drawPicture(c, key, paths, dm, ix, iy, fill);
+    return drawPicture(c, key, paths, dm, ix, iy, fill, false, tweened);
   // A big drawing is pictures of its tiles, each kept or filled as a picture of its own,
   // and only those that meet what can show are drawn.
   eachShownTile(*area, ix, iy, [&](const PixelArea& tile) {
@@ -705,7 +710,7 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
 void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
                                 const std::vector<rt::GraphicsPath>& paths, const cairo_matrix_t& dm,
                                 double ix, double iy, const std::function<void(cairo_t*)>& fill,
-                                bool tile) {
+                                bool tile, bool tweened) {
   auto [it, inserted] = shapes_.try_emplace(key);
   ShapeEntry& e = it->second;
   e.used = frame_;
@@ -717,7 +722,10 @@ void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
     // New, or changed: its picture is kept on trial for a few frames, so a shape drawn the
     // same way again soon is copied instead of filled twice; one that is not is dropped.
     e.key = key;
-    if (!buildRaster(e, paths, dm, ix, iy, true))
+    // A tweened shape's key (its scale or rotation) is new every frame: a picture on
+    // trial would be made and dropped unused. Should the key come again (the tween
+    // ended), the picture is made then, for good.
+    if (tweened || !buildRaster(e, paths, dm, ix, iy, true))
       return paintThroughScratch(c, key.area, ix, iy, dm, fill, uniform);
     if (uniform && findUniform(e, e.raster)) return fillUniform(c, e, ix, iy);
   } else if (!e.raster) {

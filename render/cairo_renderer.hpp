@@ -228,6 +228,11 @@ class CairoRenderer : public rt::Renderer {
     double halfWidth = 0;
     rt::Rect local;
     uint64_t used = 0;
+    // The linear part it was last drawn with, and when: a drawing whose scale or rotation
+    // changed since the frame before is being tweened, and a picture of it on trial would
+    // be made for a key that does not come again.
+    double a = 0, b = 0, c = 0, d = 0;
+    uint64_t drawn = 0;
   };
   static Extent extentOf(const std::vector<rt::GraphicsPath>& paths);
   // Fills opaque rectangles that lie on whole pixels under `dm` straight into `c`: no edge
@@ -257,9 +262,11 @@ class CairoRenderer : public rt::Renderer {
   }
   // The picture of `key` copied into `c` (at (ix, iy) plus its area): kept, on trial, or
   // filled through the scratch picture.
+  // With `tweened`, a new key is filled through the scratch picture, not put on trial.
   void drawPicture(cairo_t* c, const ShapeKey& key, const std::vector<rt::GraphicsPath>& paths,
                    const cairo_matrix_t& dm, double ix, double iy,
-                   const std::function<void(cairo_t*)>& fill, bool tile = false);
+                   const std::function<void(cairo_t*)>& fill, bool tile = false,
+                   bool tweened = false);
   void releaseRoot();
   void applyClip(cairo_t* c) const;
   bool missesClip(const rt::Rect& r) const;

@@ -1,0 +1,108 @@
+// Shapes whose scale or rotation changes every frame (tweened) are filled afresh each frame:
+// damage-only frames show the pixels of a full redraw, no picture is put on trial for keys
+// that never come again, and a shape that comes to rest is kept and copied.
+#include <gtest/gtest.h>
+
+#include "render/redraw_check.hpp"
+#include "runtime/stage.hpp"
+
+namespace render::test {
+namespace {
+
+std::shared_ptr<rt::Shape> star(uint32_t color) {
+  auto s = std::make_shared<rt::Shape>();
+  auto& g = s->graphics();
+  g.lineStyle(3, 0x202020);
+  g.beginFill(color, 0.85);
+  g.moveTo(0, -40);
+  for (int i = 1; i < 10; ++i) {
+    double r = i % 2 ? 17 : 40, t = i * M_PI / 5;
+    g.curveTo(r * 0.9 * std::sin(t - 0.2), -r * 0.9 * std::cos(t - 0.2), r * std::sin(t), -r * std::cos(t));
+  }
+  g.endFill();
+  return s;
+}
+
+std::shared_ptr<rt::Shape> panel(double x, double y, double w, double h, uint32_t color, double alpha) {
+  auto s = std::make_shared<rt::Shape>();
+  s->graphics().beginFill(color, alpha);
+  s->graphics().drawEllipse(x, y, w, h);
+  return s;
+}
+
+// A scene like the story's: a full-stage background and a see-through drawing over it (big
+// pictures, copied through the damage's clip), two shapes tweened far apart (so the damage
+// is several rectangles) and one that only moves.
+struct Scene {
+  std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>(1024, 768);
+  std::shared_ptr<rt::Shape> spinning = star(0xDD8822), growing = star(0x3388DD), sliding = star(0x55AA44);
+  Scene() {
+    stage->addChild(panel(-20, -20, 1064, 808, 0xBBDDEE, 1));
+    stage->addChild(panel(60, 300, 900, 420, 0x88AA55, 0.6));
+    spinning->setPosition(150.3, 140.6);
+    growing->setPosition(820.7, 560.2);
+    sliding->setPosition(500, 90);
+    for (auto& s : {spinning, growing, sliding}) stage->addChild(s);
+  }
+  void tween(int frame, bool slide) {
+    spinning->setRotation(frame * 7.3);
+    growing->setScaleX(1 + frame * 0.037);
+    growing->setScaleY(1 + frame * 0.029);
+    if (slide) sliding->setX(sliding->x() + 1.6);
+  }
+};
+
+TEST(TweenedShape, DamageOnlyFramesMatchAFullRedraw) {
+  struct Size {
+    int width, height;
+  };
+  for (Size sz : {Size{1024, 768}, Size{1440, 1080}, Size{2880, 2160}}) {
+    SCOPED_TRACE(std::to_string(sz.width) + "x" + std::to_string(sz.height));
+    Scene scene;
+    double k = sz.height / 768.0;
+    RedrawCheck check(sz.width, sz.height, rt::Matrix{k, 0, 0, k, 0, 0});
+    ASSERT_NE(check.picture(), nullptr);
+    // Tweened, then at rest (kept pictures copied), then tweened again.
+    for (int frame = 0; frame < 14; ++frame) {
+      bool tweening = frame < 6 || frame >= 10;
+      if (tweening) scene.tween(frame, true);
+      else scene.sliding->setX(scene.sliding->x() + 1.6);
+      check.draw(*scene.stage);
+      if (frame > 0 && tweening) {
+        EXPECT_GT(check.renderer().lastRedrawn().size(), 1u) << "frame " << frame << ": apart";
+      }
+      auto d = check.compare(*scene.stage);
+      EXPECT_FALSE(d) << "frame " << frame << ": " << d->pixels << " pixels differ, up to "
+                      << d->maxDelta << ", in " << d->area.x << "," << d->area.y << " "
+                      << d->area.width << "x" << d->area.height;
+    }
+  }
+}
+
+TEST(TweenedShape, PutsNoPictureOnTrialAndKeepsItOnceAtRest) {
+  Scene scene;
+  cairo_surface_t* target = createImageSurface(CAIRO_FORMAT_ARGB32, 1024, 768);
+  ASSERT_NE(target, nullptr);
+  CairoRenderer r(target);  // full redraws: every shape drawn every frame
+  for (int frame = 0; frame < 12; ++frame) {
+    scene.tween(frame, false);
+    r.renderFrame(*scene.stage, {}, 0xFFFFFF);
+    if (frame >= 8) {
+      EXPECT_EQ(r.memoryUse().trialPictures, 0) << "frame " << frame << ": pictures of tweened keys";
+    }
+    if (frame >= 2) {
+      EXPECT_EQ(r.lastFilled(), 2u) << "frame " << frame << ": the two tweened";
+    }
+  }
+  // At rest: kept, then copied, also when moved by whole pixels.
+  r.renderFrame(*scene.stage, {}, 0xFFFFFF);
+  EXPECT_EQ(r.memoryUse().trialPictures, 0);
+  scene.growing->setX(scene.growing->x() - 40);
+  scene.spinning->setY(scene.spinning->y() + 40);
+  r.renderFrame(*scene.stage, {}, 0xFFFFFF);
+  EXPECT_EQ(r.lastFilled(), 0u) << "every shape is copied";
+  cairo_surface_destroy(target);
+}
+
+}  // namespace
+}  // namespace render::test
