@@ -1,6 +1,7 @@
 // Shapes whose scale or rotation changes every frame (tweened) are filled afresh each frame:
 // damage-only frames show the pixels of a full redraw, no picture is put on trial for keys
-// that never come again, and a shape that comes to rest is kept and copied.
+// that never come again, and a shape at rest is kept and copied, also one drawn from the
+// same drawing as a tweened one.
 #include <gtest/gtest.h>
 
 #include "render/redraw_check.hpp"
@@ -9,18 +10,17 @@
 namespace render::test {
 namespace {
 
-std::shared_ptr<rt::Shape> star(uint32_t color) {
-  auto s = std::make_shared<rt::Shape>();
-  auto& g = s->graphics();
-  g.lineStyle(3, 0x202020);
-  g.beginFill(color, 0.85);
-  g.moveTo(0, -40);
+std::shared_ptr<const rt::Graphics> star(uint32_t color) {
+  auto g = std::make_shared<rt::Graphics>();
+  g->lineStyle(3, 0x202020);
+  g->beginFill(color, 0.85);
+  g->moveTo(0, -40);
   for (int i = 1; i < 10; ++i) {
     double r = i % 2 ? 17 : 40, t = i * M_PI / 5;
-    g.curveTo(r * 0.9 * std::sin(t - 0.2), -r * 0.9 * std::cos(t - 0.2), r * std::sin(t), -r * std::cos(t));
+    g->curveTo(r * 0.9 * std::sin(t - 0.2), -r * 0.9 * std::cos(t - 0.2), r * std::sin(t), -r * std::cos(t));
   }
-  g.endFill();
-  return s;
+  g->endFill();
+  return g;
 }
 
 std::shared_ptr<rt::Shape> panel(double x, double y, double w, double h, uint32_t color, double alpha) {
@@ -32,17 +32,24 @@ std::shared_ptr<rt::Shape> panel(double x, double y, double w, double h, uint32_
 
 // A scene like the story's: a full-stage background and a see-through drawing over it (big
 // pictures, copied through the damage's clip), two shapes tweened far apart (so the damage
-// is several rectangles) and one that only moves.
+// is several rectangles), one that only moves, and one at rest drawn from the same timeline
+// drawing as the tweened two.
 struct Scene {
+  std::shared_ptr<const rt::Graphics> drawing = star(0xDD8822);
   std::shared_ptr<rt::Stage> stage = std::make_shared<rt::Stage>(1024, 768);
-  std::shared_ptr<rt::Shape> spinning = star(0xDD8822), growing = star(0x3388DD), sliding = star(0x55AA44);
+  std::shared_ptr<rt::Shape> spinning = std::make_shared<rt::Shape>(drawing),
+                             growing = std::make_shared<rt::Shape>(drawing),
+                             still = std::make_shared<rt::Shape>(drawing),
+                             sliding = std::make_shared<rt::Shape>(star(0x55AA44));
   Scene() {
     stage->addChild(panel(-20, -20, 1064, 808, 0xBBDDEE, 1));
     stage->addChild(panel(60, 300, 900, 420, 0x88AA55, 0.6));
     spinning->setPosition(150.3, 140.6);
     growing->setPosition(820.7, 560.2);
+    still->setPosition(300, 600);
+    still->setScale(0.7);
     sliding->setPosition(500, 90);
-    for (auto& s : {spinning, growing, sliding}) stage->addChild(s);
+    for (auto& s : {spinning, growing, still, sliding}) stage->addChild(s);
   }
   void tween(int frame, bool slide) {
     spinning->setRotation(frame * 7.3);
@@ -91,7 +98,7 @@ TEST(TweenedShape, PutsNoPictureOnTrialAndKeepsItOnceAtRest) {
       EXPECT_EQ(r.memoryUse().trialPictures, 0) << "frame " << frame << ": pictures of tweened keys";
     }
     if (frame >= 2) {
-      EXPECT_EQ(r.lastFilled(), 2u) << "frame " << frame << ": the two tweened";
+      EXPECT_EQ(r.lastFilled(), 2u) << "frame " << frame << ": the two tweened, not the one at rest";
     }
   }
   // At rest: kept, then copied, also when moved by whole pixels.
