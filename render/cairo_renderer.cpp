@@ -703,7 +703,7 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   // and only those that meet what can show are drawn.
   eachShownTile(*area, ix, iy, [&](const PixelArea& tile) {
     key.area = tile;
-    drawPicture(c, key, paths, dm, ix, iy, fill, true);
+    drawPicture(c, key, paths, dm, ix, iy, fill, true, tweened);
   });
 }
 
@@ -723,8 +723,8 @@ void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
     // same way again soon is copied instead of filled twice; one that is not is dropped.
     e.key = key;
     // A tweened shape's key (its scale or rotation) is new every frame: a picture on
-    // trial would be made and dropped unused. Should the key come again (the tween
-    // ended), the picture is made then, for good.
+    // trial would be made and dropped unused. Should the key come again (the tween ended,
+    // or swings back), the picture is made then, for good.
     if (tweened || !buildRaster(e, paths, dm, ix, iy, true))
       return paintThroughScratch(c, key.area, ix, iy, dm, fill, uniform);
     if (uniform && findUniform(e, e.raster)) return fillUniform(c, e, ix, iy);

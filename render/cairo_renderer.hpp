@@ -229,8 +229,9 @@ class CairoRenderer : public rt::Renderer {
     rt::Rect local;
     uint64_t used = 0;
     // The linear part it was last drawn with, and when: a drawing whose scale or rotation
-    // changed since the frame before is being tweened, and a picture of it on trial would
-    // be made for a key that does not come again.
+    // changed since the frame before is being tweened (or is shared by shapes drawn at
+    // several), and a picture of it on trial would be made for a key that does not come
+    // again.
     double a = 0, b = 0, c = 0, d = 0;
     uint64_t drawn = 0;
   };

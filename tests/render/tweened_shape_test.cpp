@@ -87,28 +87,38 @@ TEST(TweenedShape, DamageOnlyFramesMatchAFullRedraw) {
 }
 
 TEST(TweenedShape, PutsNoPictureOnTrialAndKeepsItOnceAtRest) {
-  Scene scene;
-  cairo_surface_t* target = createImageSurface(CAIRO_FORMAT_ARGB32, 1024, 768);
-  ASSERT_NE(target, nullptr);
-  CairoRenderer r(target);  // full redraws: every shape drawn every frame
-  for (int frame = 0; frame < 12; ++frame) {
-    scene.tween(frame, false);
-    r.renderFrame(*scene.stage, {}, 0xFFFFFF);
-    if (frame >= 8) {
-      EXPECT_EQ(r.memoryUse().trialPictures, 0) << "frame " << frame << ": pictures of tweened keys";
+  // At 1440x1080 the full-stage drawings are pictures of their tiles, the breathing one too.
+  for (int height : {768, 1080}) {
+    SCOPED_TRACE(height);
+    const double k = height / 768.0;
+    Scene scene;
+    auto wave = panel(-40, 200, 1100, 560, 0x4477AA, 0.5);
+    scene.stage->addChild(wave);
+    cairo_surface_t* target = createImageSurface(CAIRO_FORMAT_ARGB32, 1024 * height / 768, height);
+    ASSERT_NE(target, nullptr);
+    CairoRenderer r(target);  // full redraws: every shape drawn every frame
+    r.setPictureBudget(long{1} << 30);  // whatever is at rest is kept
+    auto draw = [&] { r.renderFrame(*scene.stage, rt::Matrix{k, 0, 0, k, 0, 0}, 0xFFFFFF); };
+    for (int frame = 0; frame < 12; ++frame) {
+      scene.tween(frame, false);
+      wave->setScaleY(1 + frame * 0.011);
+      draw();
+      if (frame >= 8) {
+        EXPECT_EQ(r.memoryUse().trialPictures, 0) << "frame " << frame << ": pictures of tweened keys";
+      }
+      if (frame >= 2) {
+        EXPECT_EQ(r.lastFilled(), 3u) << "frame " << frame << ": the three tweened, not the one at rest";
+      }
     }
-    if (frame >= 2) {
-      EXPECT_EQ(r.lastFilled(), 2u) << "frame " << frame << ": the two tweened, not the one at rest";
-    }
+    // At rest: kept, then copied, also when moved by whole pixels.
+    draw();
+    EXPECT_EQ(r.memoryUse().trialPictures, 0);
+    scene.growing->setX(scene.growing->x() - 64);
+    scene.spinning->setY(scene.spinning->y() + 64);
+    draw();
+    EXPECT_EQ(r.lastFilled(), 0u) << "every shape is copied";
+    cairo_surface_destroy(target);
   }
-  // At rest: kept, then copied, also when moved by whole pixels.
-  r.renderFrame(*scene.stage, {}, 0xFFFFFF);
-  EXPECT_EQ(r.memoryUse().trialPictures, 0);
-  scene.growing->setX(scene.growing->x() - 40);
-  scene.spinning->setY(scene.spinning->y() + 40);
-  r.renderFrame(*scene.stage, {}, 0xFFFFFF);
-  EXPECT_EQ(r.lastFilled(), 0u) << "every shape is copied";
-  cairo_surface_destroy(target);
 }
 
 }  // namespace
