@@ -1,4 +1,5 @@
 #include "render/cairo_renderer.hpp"
+#include "render/tile_store.hpp"
 
 #include <pango/pangocairo.h>
 
@@ -609,7 +610,7 @@ std::vector<CairoRenderer::PixelArea> CairoRenderer::shownTiles(const PixelArea&
 void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                                         const cairo_matrix_t& dm,
                                         const std::function<void(cairo_t*)>& draw,
-                                        ShapeEntry* uniform) {
+                                        ShapeEntry* tile) {
   int w = a.x1 - a.x0, h = a.y1 - a.y0;
   if (pictureBytes(w, h) > kScratchBytes) {
     // Made in tiles, as a big shape's pictures are: scratch memory does not grow with the
@@ -643,7 +644,7 @@ void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double i
   draw(sc);
   cairo_destroy(sc);
   cairo_surface_flush(s);
-  if (uniform) findUniform(*uniform, s);
+  if (tile) settleTile(*tile, s);
   double x = ix + a.x0, y = iy + a.y0;
   cairo_save(c);
   cairo_identity_matrix(c);
@@ -692,8 +693,10 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   // paths without one are told apart by a hash of what they hold.
   ShapeKey key{version != 0 ? nullptr : &paths, version != 0, version != 0 ? version : contentHash(paths),
                dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct, *area};
+  long pixels = long{area->x1 - area->x0} * (area->y1 - area->y0);
   if (pictureBytes(area->x1 - area->x0, area->y1 - area->y0) <= kScratchBytes)
-    return drawPicture(c, key, paths, dm, ix, iy, fill);
+    return pixels > kPieceAbove ? drawPieces(c, key, dm, ix, iy, fill)
+                                : drawPicture(c, key, paths, dm, ix, iy, fill);
   // A big drawing is pictures of its tiles, each kept or filled as a picture of its own,
   // and only those that meet what can show are drawn.
   eachShownTile(*area, ix, iy, [&](const PixelArea& tile) {
@@ -710,21 +713,21 @@ void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
   ShapeEntry& e = it->second;
   e.used = frame_;
   if (e.uniform) return fillUniform(c, e, ix, iy);
-  // A tile of a big drawing is often all sky or all grass: such a one is kept as its colour,
-  // which costs no budget and is filled faster than any picture is copied.
-  ShapeEntry* uniform = tile ? &e : nullptr;
+  if (inserted) e.key = key;
+  if (tile) {
+    // A tile of a big drawing is often all sky or all grass, or an edge between two: kept
+    // in the cheapest form that gives its pixels, settled when it is first filled.
+    if (!drawKeptTile(c, e, ix, iy)) paintThroughScratch(c, key.area, ix, iy, dm, fill, &e);
+    return;
+  }
   if (inserted) {
     // New, or changed: its picture is kept on trial for a few frames, so a shape drawn the
     // same way again soon is copied instead of filled twice; one that is not is dropped.
-    e.key = key;
-    if (!buildRaster(e, paths, dm, ix, iy, true))
-      return paintThroughScratch(c, key.area, ix, iy, dm, fill, uniform);
-    if (uniform && findUniform(e, e.raster)) return fillUniform(c, e, ix, iy);
+    if (!buildRaster(e, paths, dm, ix, iy, true)) return paintThroughScratch(c, key.area, ix, iy, dm, fill);
   } else if (!e.raster) {
     // Came again after its trial: kept for good this time.
     if (!buildRaster(e, paths, dm, ix, iy, false))
-      return paintThroughScratch(c, key.area, ix, iy, dm, fill, uniform);  // no room now; maybe later
-    if (uniform && findUniform(e, e.raster)) return fillUniform(c, e, ix, iy);
+      return paintThroughScratch(c, key.area, ix, iy, dm, fill);  // no room now; maybe later
   } else if (e.trial) {
     keepRaster(e);
   }
@@ -736,6 +739,120 @@ void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
                   cairo_image_surface_get_height(e.raster));
   cairo_fill(c);
   cairo_restore(c);
+}
+
+void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const cairo_matrix_t& dm, double ix,
+                               double iy, const std::function<void(cairo_t*)>& fill) {
+  // Drawn once, it is filled as any picture: one that changes every frame (tweened) is
+  // not cut for nothing. Drawn again, its pieces are kept.
+  auto [it, inserted] = shapes_.try_emplace(key);
+  ShapeEntry& whole = it->second;
+  whole.used = frame_;
+  if (inserted) {
+    whole.key = key;
+    whole.pieces = true;
+    return paintThroughScratch(c, key.area, ix, iy, dm, fill);
+  }
+  std::vector<PixelArea> shown = shownTiles(key.area, ix, iy);
+  missingPieces_.clear();
+  ShapeKey piece = key;
+  for (const PixelArea& tile : shown) {
+    piece.area = tile;
+    auto found = shapes_.find(piece);
+    if (found == shapes_.end() || (!found->second.uniform && !found->second.raster))
+      missingPieces_.push_back(tile);
+  }
+  // One that shows is not kept: the picture is filled whole and those not kept are cut
+  // from it.
+  if (!missingPieces_.empty()) return paintThroughScratch(c, key.area, ix, iy, dm, fill, &whole);
+  for (const PixelArea& tile : shown) {
+    piece.area = tile;
+    ShapeEntry& e = shapes_.find(piece)->second;
+    e.used = frame_;
+    drawKeptTile(c, e, ix, iy);
+  }
+}
+
+bool CairoRenderer::drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy) {
+  if (e.uniform) {
+    fillUniform(c, e, ix, iy);
+    return true;
+  }
+  if (!e.raster) return false;
+  if (e.trial) keepRaster(e);
+  double x = ix + e.key.area.x0, y = iy + e.key.area.y0;
+  if (e.twoColours) {
+    drawTwoColours(c, {e.pixel, e.over, e.raster}, x, y);
+    return true;
+  }
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  cairo_set_source_surface(c, e.raster, x, y);
+  cairo_rectangle(c, x, y, cairo_image_surface_get_width(e.raster), cairo_image_surface_get_height(e.raster));
+  cairo_fill(c);
+  cairo_restore(c);
+  return true;
+}
+
+void CairoRenderer::settleTile(ShapeEntry& e, cairo_surface_t* s) {
+  if (!e.pieces) {
+    bool trial = !e.seen;
+    e.seen = true;
+    return settleOne(e, s, trial);
+  }
+  // Each piece is a view of the whole picture's pixels.
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const PixelArea& a = e.key.area;
+  ShapeKey key = e.key;
+  for (const PixelArea& tile : missingPieces_) {
+    key.area = tile;
+    auto [it, inserted] = shapes_.try_emplace(key);
+    ShapeEntry& p = it->second;
+    if (inserted) p.key = key;
+    p.used = frame_;
+    if (p.uniform || p.raster) continue;
+    cairo_surface_t* view = cairo_image_surface_create_for_data(
+        data + static_cast<long>(tile.y0 - a.y0) * stride + static_cast<long>(tile.x0 - a.x0) * 4,
+        CAIRO_FORMAT_ARGB32, tile.x1 - tile.x0, tile.y1 - tile.y0, stride);
+    if (cairo_surface_status(view) == CAIRO_STATUS_SUCCESS) settleOne(p, view, false);
+    cairo_surface_destroy(view);
+  }
+  missingPieces_.clear();
+}
+
+void CairoRenderer::settleOne(ShapeEntry& e, cairo_surface_t* s, bool trial) {
+  if (findUniform(e, s)) return;
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  auto room = [&](long bytes) {
+    return trial ? long{w} * h <= kTrialMaxPixels && trialBytes_ + bytes <= kTrialBytes
+                 : rasterBytes_ + bytes <= pictureBudget_;
+  };
+  long maskBytes = static_cast<long>(alignedStride(CAIRO_FORMAT_A8, w)) * h;
+  if (!room(maskBytes)) return;
+  if (!e.notTwoColours) {
+    TwoColourTile t = findTwoColours(s);
+    e.notTwoColours = !t.mask;
+    if (t.mask) {
+      e.twoColours = true;
+      e.pixel = t.under;
+      e.over = t.over;
+      return holdRaster(e, t.mask, maskBytes, trial);
+    }
+  }
+  long bytes = pictureBytes(w, h);
+  if (!room(bytes)) return;
+  cairo_surface_t* copy = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+  if (!copy) return;
+  cairo_surface_flush(copy);
+  const unsigned char* from = cairo_image_surface_get_data(s);
+  unsigned char* to = cairo_image_surface_get_data(copy);
+  int fromStride = cairo_image_surface_get_stride(s), toStride = cairo_image_surface_get_stride(copy);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(to + static_cast<long>(y) * toStride, from + static_cast<long>(y) * fromStride,
+                static_cast<size_t>(w) * 4);
+  cairo_surface_mark_dirty(copy);
+  holdRaster(e, copy, bytes, trial);
 }
 
 bool CairoRenderer::findUniform(ShapeEntry& e, cairo_surface_t* s) {
@@ -828,6 +945,11 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   strokeAndFill(rc, paths, e.key.ct);
   cairo_destroy(rc);
   cairo_surface_flush(s);
+  holdRaster(e, s, bytes, trial);
+  return true;
+}
+
+void CairoRenderer::holdRaster(ShapeEntry& e, cairo_surface_t* s, long bytes, bool trial) {
   e.raster = s;
   e.bytes = bytes;
   e.trial = trial;
@@ -838,7 +960,6 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   } else {
     rasterBytes_ += e.bytes;
   }
-  return true;
 }
 
 void CairoRenderer::keepRaster(ShapeEntry& e) {
@@ -860,6 +981,7 @@ void CairoRenderer::dropRaster(ShapeEntry& e) {
   e.raster = nullptr;
   (e.trial ? trialBytes_ : rasterBytes_) -= e.bytes;
   e.trial = false;
+  e.twoColours = false;
   e.bytes = 0;
 }
 

@@ -196,6 +196,13 @@ class CairoRenderer : public rt::Renderer {
     // picture, and filled as a rectangle, which gives the same pixels.
     bool uniform = false;
     uint32_t pixel = 0;
+    // A tile of one opaque colour over another, or over clear, by coverage: `raster` is
+    // the coverage (A8) of `over` on `pixel`.
+    bool twoColours = false;
+    bool notTwoColours = false;  // looked for once: the same tile is always the same picture
+    uint32_t over = 0;
+    bool seen = false;    // a tile's picture was made before (the next one is kept for good)
+    bool pieces = false;  // a picture kept as the pieces it is cut into
   };
 
   // The layer draws go to (nullptr: the target itself), and whether they go anywhere.
@@ -216,6 +223,8 @@ class CairoRenderer : public rt::Renderer {
                      const rt::ColorTransform& ct);
   bool buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPath>& paths,
                    const cairo_matrix_t& dm, double ix, double iy, bool trial);
+  // Holds `s` (of `bytes`) as `e`'s picture, on trial or kept.
+  void holdRaster(ShapeEntry& e, cairo_surface_t* s, long bytes, bool trial);
   // A picture on trial that came again: kept for good when the budget has room.
   void keepRaster(ShapeEntry& e);
   // The area of device rectangle `dev` (relative to (ox, oy) in target pixels) with
@@ -239,12 +248,26 @@ class CairoRenderer : public rt::Renderer {
                                      double iy) const;
   // Runs `draw` (under `dm`, moved into the picture) into a cleared picture of area `a`
   // and paints the picture into `c` at (ix, iy).
-  // With `uniform`, a picture of one colour throughout sets it to that pixel.
+  // With `tile`, the picture is kept for that tile (settleTile).
   void paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                            const cairo_matrix_t& dm, const std::function<void(cairo_t*)>& draw,
-                           ShapeEntry* uniform = nullptr);
+                           ShapeEntry* tile = nullptr);
+  // Keeps picture `s` of tile `e` in the cheapest form that gives its pixels and has room:
+  // its colour, its two colours and their coverage, or a copy of it; on trial the first
+  // time it is made, for good after. For a picture kept as pieces, each of missingPieces_.
+  void settleTile(ShapeEntry& e, cairo_surface_t* s);
+  void settleOne(ShapeEntry& e, cairo_surface_t* s, bool trial);
   // Settles `e`, a tile, as uniform when picture `s` is one colour throughout.
   bool findUniform(ShapeEntry& e, cairo_surface_t* s);
+  // A tile kept in any form, drawn at (ix, iy) plus its area; false when none is kept.
+  bool drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy);
+  // A picture of more than kPieceAbove pixels, of a drawing drawn before, is kept as pieces
+  // on the tile grid, each in the cheapest form: filled whole when one that shows is not
+  // kept, then the pieces are cut from it, so they always give its pixels.
+  static constexpr long kPieceAbove = 1l << 16;
+  void drawPieces(cairo_t* c, const ShapeKey& key, const cairo_matrix_t& dm, double ix, double iy,
+                  const std::function<void(cairo_t*)>& fill);
+  std::vector<PixelArea> missingPieces_;
   void fillUniform(cairo_t* c, const ShapeEntry& e, double ix, double iy) const;
   // The tiles of big picture `a` that meet what can show now.
   std::vector<PixelArea> shownTiles(const PixelArea& a, double ix, double iy) const;
