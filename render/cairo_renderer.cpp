@@ -894,6 +894,12 @@ size_t CairoRenderer::uniformTiles() const {
   return n;
 }
 
+size_t CairoRenderer::twoColourTiles() const {
+  size_t n = 0;
+  for (const auto& [k, e] : shapes_) n += e.twoColours;
+  return n;
+}
+
 bool CairoRenderer::fillBoxes(cairo_t* c, const std::vector<rt::GraphicsPath>& paths,
                               const cairo_matrix_t& dm, const rt::ColorTransform& ct) {
   if (dm.xy != 0 || dm.yx != 0) return false;

@@ -54,6 +54,8 @@ class CairoRenderer : public rt::Renderer {
   const std::vector<rt::Rect>& lastRedrawn() const { return redrawn_; }
   // Tiles of big drawings kept as one colour each, with no picture.
   size_t uniformTiles() const;
+  // Tiles kept as two colours and the coverage of one over the other.
+  size_t twoColourTiles() const;
   // How many shapes, texts and bitmaps the last renderFrame was handed to draw.
   size_t lastDrawCalls() const { return drawCalls_; }
   // How many of its shapes it filled afresh rather than copied from kept pictures.
