@@ -755,21 +755,46 @@ void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const cairo_matr
   }
   std::vector<PixelArea> shown = shownTiles(key.area, ix, iy);
   missingPieces_.clear();
+  std::vector<ShapeEntry*> kept;
+  kept.reserve(shown.size());
   ShapeKey piece = key;
   for (const PixelArea& tile : shown) {
     piece.area = tile;
     auto found = shapes_.find(piece);
     if (found == shapes_.end() || (!found->second.uniform && !found->second.raster))
       missingPieces_.push_back(tile);
+    else
+      kept.push_back(&found->second);
   }
   // One that shows is not kept: the picture is filled whole and those not kept are cut
   // from it.
   if (!missingPieces_.empty()) return paintThroughScratch(c, key.area, ix, iy, dm, fill, &whole);
-  for (const PixelArea& tile : shown) {
-    piece.area = tile;
-    ShapeEntry& e = shapes_.find(piece)->second;
-    e.used = frame_;
-    drawKeptTile(c, e, ix, iy);
+  // The opaque colours, of pieces of one colour and under those of two, are filled a colour
+  // at a time (the pieces do not overlap), then the rest drawn over them.
+  std::vector<std::pair<uint32_t, const PixelArea*>> colours;
+  for (ShapeEntry* e : kept) {
+    e->used = frame_;
+    if ((e->uniform || e->twoColours) && (e->pixel >> 24) == 255) colours.push_back({e->pixel, &e->key.area});
+  }
+  std::sort(colours.begin(), colours.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  for (size_t i = 0; i < colours.size();) {
+    uint32_t p = colours[i].first;
+    for (; i < colours.size() && colours[i].first == p; ++i) {
+      const PixelArea& a = *colours[i].second;
+      cairo_rectangle(c, ix + a.x0, iy + a.y0, a.x1 - a.x0, a.y1 - a.y0);
+    }
+    cairo_set_source_rgb(c, ((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0);
+    cairo_fill(c);
+  }
+  cairo_restore(c);
+  for (ShapeEntry* e : kept) {
+    if (e->twoColours)
+      drawTwoColours(c, {e->pixel, e->over, e->raster}, ix + e->key.area.x0, iy + e->key.area.y0, true);
+    else if (!e->uniform)
+      drawKeptTile(c, *e, ix, iy);
   }
 }
 

@@ -105,8 +105,9 @@ class CairoRenderer : public rt::Renderer {
   // one. Kept shape pictures hold at most the picture budget, pictures on trial
   // kTrialBytes, the scratch picture kScratchBytes. A drawing whose picture would be bigger
   // than kScratchBytes is pictures of its tiles (kTileColumns x kTileRows), each kept or not
-  // as any picture: a full-stage background at 1024x768 (3 MB) is one picture; at 4K
-  // (25 MB) the tiles the damage meets are kept, and the rest is filled when it shows.
+  // as any picture: a full-stage background at 1024x768 (3 MB) is one picture, kept as
+  // pieces (drawPieces); at 4K (25 MB) the tiles the damage meets are kept, and the rest is
+  // filled when it shows.
   static constexpr long kPictureBudget = 16l << 20;
   static constexpr long kTrialBytes = 3l << 20;
   static constexpr long kScratchBytes = 4l << 20;

@@ -139,11 +139,11 @@ TwoColourTile findTwoColours(cairo_surface_t* s) {
   return found;
 }
 
-void drawTwoColours(cairo_t* c, const TwoColourTile& t, double x, double y) {
+void drawTwoColours(cairo_t* c, const TwoColourTile& t, double x, double y, bool underFilled) {
   cairo_save(c);
   cairo_identity_matrix(c);
   cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-  if ((t.under >> 24) != 0) {
+  if ((t.under >> 24) != 0 && !underFilled) {
     setPixelColour(c, t.under);
     cairo_rectangle(c, x, y, cairo_image_surface_get_width(t.mask), cairo_image_surface_get_height(t.mask));
     cairo_fill(c);

@@ -23,7 +23,8 @@ struct TwoColourTile {
 // byte. mask == nullptr when the picture is not (then it is kept as it is).
 TwoColourTile findTwoColours(cairo_surface_t* s);
 
-// Draws `t` with its top-left corner at whole pixel (x, y) of `c`'s device space.
-void drawTwoColours(cairo_t* c, const TwoColourTile& t, double x, double y);
+// Draws `t` with its top-left corner at whole pixel (x, y) of `c`'s device space; with
+// `underFilled`, its first colour is there already.
+void drawTwoColours(cairo_t* c, const TwoColourTile& t, double x, double y, bool underFilled = false);
 
 }  // namespace render
