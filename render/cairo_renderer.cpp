@@ -769,12 +769,12 @@ void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const cairo_matr
   // One that shows is not kept: the picture is filled whole and those not kept are cut
   // from it.
   if (!missingPieces_.empty()) return paintThroughScratch(c, key.area, ix, iy, dm, fill, &whole);
-  // The opaque colours, of pieces of one colour and under those of two, are filled a colour
-  // at a time (the pieces do not overlap), then the rest drawn over them.
+  // Pieces of one opaque colour are filled a colour at a time (the pieces do not overlap),
+  // the rest one by one.
   std::vector<std::pair<uint32_t, const PixelArea*>> colours;
   for (ShapeEntry* e : kept) {
     e->used = frame_;
-    if ((e->uniform || e->twoColours) && (e->pixel >> 24) == 255) colours.push_back({e->pixel, &e->key.area});
+    if (e->uniform && (e->pixel >> 24) == 255) colours.push_back({e->pixel, &e->key.area});
   }
   std::sort(colours.begin(), colours.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -790,12 +790,8 @@ void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const cairo_matr
     cairo_fill(c);
   }
   cairo_restore(c);
-  for (ShapeEntry* e : kept) {
-    if (e->twoColours)
-      drawTwoColours(c, {e->pixel, e->over, e->raster}, ix + e->key.area.x0, iy + e->key.area.y0, true);
-    else if (!e->uniform)
-      drawKeptTile(c, *e, ix, iy);
-  }
+  for (ShapeEntry* e : kept)
+    if (!e->uniform) drawKeptTile(c, *e, ix, iy);
 }
 
 bool CairoRenderer::drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy) {
@@ -806,8 +802,8 @@ bool CairoRenderer::drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy
   if (!e.raster) return false;
   if (e.trial) keepRaster(e);
   double x = ix + e.key.area.x0, y = iy + e.key.area.y0;
-  if (e.twoColours) {
-    drawTwoColours(c, {e.pixel, e.over, e.raster}, x, y);
+  if (e.paletted) {
+    drawPaletted(c, e.raster, e.colours, x, y, paletteScratch_);
     return true;
   }
   cairo_save(c);
@@ -853,17 +849,17 @@ void CairoRenderer::settleOne(ShapeEntry& e, cairo_surface_t* s, bool trial) {
     return trial ? long{w} * h <= kTrialMaxPixels && trialBytes_ + bytes <= kTrialBytes
                  : rasterBytes_ + bytes <= pictureBudget_;
   };
-  long maskBytes = static_cast<long>(alignedStride(CAIRO_FORMAT_A8, w)) * h;
-  if (!room(maskBytes)) return;
-  if (!e.notTwoColours) {
-    TwoColourTile t = findTwoColours(s);
-    e.notTwoColours = !t.mask;
-    if (t.mask) {
-      e.twoColours = true;
-      e.pixel = t.under;
-      e.over = t.over;
-      return holdRaster(e, t.mask, maskBytes, trial);
+  if (!room(static_cast<long>(alignedStride(CAIRO_FORMAT_A8, w)) * h)) return;
+  if (!e.notPaletted) {
+    PalettedTile t = findPalette(s);
+    e.notPaletted = !t.indices;
+    if (t.indices && room(t.bytes())) {
+      e.paletted = true;
+      long bytes = t.bytes();
+      e.colours = std::move(t.colours);
+      return holdRaster(e, t.indices, bytes, trial);
     }
+    if (t.indices) cairo_surface_destroy(t.indices);
   }
   long bytes = pictureBytes(w, h);
   if (!room(bytes)) return;
@@ -919,9 +915,9 @@ size_t CairoRenderer::uniformTiles() const {
   return n;
 }
 
-size_t CairoRenderer::twoColourTiles() const {
+size_t CairoRenderer::palettedTiles() const {
   size_t n = 0;
-  for (const auto& [k, e] : shapes_) n += e.twoColours;
+  for (const auto& [k, e] : shapes_) n += e.paletted;
   return n;
 }
 
@@ -1012,7 +1008,8 @@ void CairoRenderer::dropRaster(ShapeEntry& e) {
   e.raster = nullptr;
   (e.trial ? trialBytes_ : rasterBytes_) -= e.bytes;
   e.trial = false;
-  e.twoColours = false;
+  e.paletted = false;
+  e.colours = {};
   e.bytes = 0;
 }
 
@@ -1028,7 +1025,7 @@ CairoRenderer::MemoryUse CairoRenderer::memoryUse() const {
   MemoryUse m;
   m.keptPictures = rasterBytes_;
   m.trialPictures = trialBytes_;
-  m.scratch = static_cast<long>(pictureBytes_);
+  m.scratch = static_cast<long>(pictureBytes_ + paletteScratch_.capacity() * sizeof(uint32_t));
   for (auto* s : layerPool_) m.layers += surfaceBytes(s);
   m.layers += filterScratchBytes(scratch_);
   for (const auto& [k, e] : texts_) m.textMasks += surfaceBytes(e.mask);

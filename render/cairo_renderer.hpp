@@ -54,8 +54,8 @@ class CairoRenderer : public rt::Renderer {
   const std::vector<rt::Rect>& lastRedrawn() const { return redrawn_; }
   // Tiles of big drawings kept as one colour each, with no picture.
   size_t uniformTiles() const;
-  // Tiles kept as two colours and the coverage of one over the other.
-  size_t twoColourTiles() const;
+  // Tiles kept as the few colours they hold and each pixel's colour.
+  size_t palettedTiles() const;
   // How many shapes, texts and bitmaps the last renderFrame was handed to draw.
   size_t lastDrawCalls() const { return drawCalls_; }
   // How many of its shapes it filled afresh rather than copied from kept pictures.
@@ -199,11 +199,10 @@ class CairoRenderer : public rt::Renderer {
     // picture, and filled as a rectangle, which gives the same pixels.
     bool uniform = false;
     uint32_t pixel = 0;
-    // A tile of one opaque colour over another, or over clear, by coverage: `raster` is
-    // the coverage (A8) of `over` on `pixel`.
-    bool twoColours = false;
-    bool notTwoColours = false;  // looked for once: the same tile is always the same picture
-    uint32_t over = 0;
+    // A tile of few colours: `raster` (A8) names each pixel's colour in `colours`.
+    bool paletted = false;
+    bool notPaletted = false;  // looked for once: the same tile is always the same picture
+    std::vector<uint32_t> colours;
     bool seen = false;    // a tile's picture was made before (the next one is kept for good)
     bool pieces = false;  // a picture kept as the pieces it is cut into
   };
@@ -256,7 +255,7 @@ class CairoRenderer : public rt::Renderer {
                            const cairo_matrix_t& dm, const std::function<void(cairo_t*)>& draw,
                            ShapeEntry* tile = nullptr);
   // Keeps picture `s` of tile `e` in the cheapest form that gives its pixels and has room:
-  // its colour, its two colours and their coverage, or a copy of it; on trial the first
+  // its colour, its colours and each pixel's, or a copy of it; on trial the first
   // time it is made, for good after. For a picture kept as pieces, each of missingPieces_.
   void settleTile(ShapeEntry& e, cairo_surface_t* s);
   void settleOne(ShapeEntry& e, cairo_surface_t* s, bool trial);
@@ -271,6 +270,7 @@ class CairoRenderer : public rt::Renderer {
   void drawPieces(cairo_t* c, const ShapeKey& key, const cairo_matrix_t& dm, double ix, double iy,
                   const std::function<void(cairo_t*)>& fill);
   std::vector<PixelArea> missingPieces_;
+  std::vector<uint32_t> paletteScratch_;  // a paletted tile's pixels made again
   void fillUniform(cairo_t* c, const ShapeEntry& e, double ix, double iy) const;
   // The tiles of big picture `a` that meet what can show now.
   std::vector<PixelArea> shownTiles(const PixelArea& a, double ix, double iy) const;

@@ -1,7 +1,5 @@
 #include "render/tile_store.hpp"
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "render/cairo_renderer.hpp"
@@ -9,148 +7,110 @@
 namespace render {
 namespace {
 
-int channel(uint32_t p, int k) { return static_cast<int>((p >> (16 - 8 * k)) & 255); }
+constexpr int kMaxColours = 256;
 
-// a * b / 255, rounded as the blends do.
-int mul(int a, int b) {
-  int t = a * b + 0x80;
-  return ((t >> 8) + t) >> 8;
-}
+// Rows of a picture as a kept one lays them out (createImageSurface): 64-byte steps.
+int rowPixels(int w) { return (w + 15) / 16 * 16; }
 
-// Opaque `over` through coverage m on `under`, opaque or clear.
-uint32_t blend(uint32_t under, uint32_t over, int m) {
-  uint32_t p = static_cast<uint32_t>(mul(255, m) + mul(static_cast<int>(under >> 24), 255 - m)) << 24;
-  for (int k = 0; k < 3; ++k)
-    p |= static_cast<uint32_t>(mul(channel(over, k), m) + mul(channel(under, k), 255 - m)) << (16 - 8 * k);
-  return p;
-}
-
-int distance(uint32_t a, uint32_t b) {
-  int d = 0;
-  for (int k = 0; k < 3; ++k) d += std::abs(channel(a, k) - channel(b, k));
-  return d;
-}
-
-// The coverage that blends `p` from `under` and `over`, or -1 when none does.
-int coverageOf(uint32_t p, uint32_t under, uint32_t over, int k) {
-  if (p == under) return 0;
-  if (p == over) return 255;
-  if ((under >> 24) == 0) return blend(under, over, static_cast<int>(p >> 24)) == p ? static_cast<int>(p >> 24) : -1;
-  int span = channel(over, k) - channel(under, k);
-  int m0 = static_cast<int>(std::lround((channel(p, k) - channel(under, k)) * 255.0 / span));
-  for (int step : {0, -1, 1, -2, 2}) {
-    int m = m0 + step;
-    if (m >= 0 && m <= 255 && blend(under, over, m) == p) return m;
+// The tile's pixels, rows of rowPixels(w), into `out`.
+void expand(cairo_surface_t* indices, const uint32_t* colours, uint32_t* out) {
+  int w = cairo_image_surface_get_width(indices), h = cairo_image_surface_get_height(indices);
+  int stride = cairo_image_surface_get_stride(indices);
+  const unsigned char* idx = cairo_image_surface_get_data(indices);
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* in = idx + static_cast<long>(y) * stride;
+    uint32_t* row = out + static_cast<long>(y) * rowPixels(w);
+    for (int x = 0; x < w; ++x) row[x] = colours[in[x]];
   }
-  return -1;
-}
-
-const uint32_t* row(const unsigned char* data, int stride, int y) {
-  return reinterpret_cast<const uint32_t*>(data + static_cast<long>(y) * stride);
-}
-
-void setPixelColour(cairo_t* c, uint32_t p) {
-  cairo_set_source_rgb(c, channel(p, 0) / 255.0, channel(p, 1) / 255.0, channel(p, 2) / 255.0);
 }
 
 }  // namespace
 
-TwoColourTile findTwoColours(cairo_surface_t* s) {
-  TwoColourTile t;
+long PalettedTile::bytes() const {
+  if (!indices) return 0;
+  return static_cast<long>(cairo_image_surface_get_stride(indices)) * cairo_image_surface_get_height(indices) +
+         static_cast<long>(colours.size() * sizeof(uint32_t));
+}
+
+PalettedTile findPalette(cairo_surface_t* s) {
+  PalettedTile t;
   if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) return t;
   int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   int stride = cairo_image_surface_get_stride(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
   if (!data || w <= 0 || h <= 0) return t;
-  // Opaque throughout: the two ends of the colours it holds, the one farthest from its first
-  // pixel and the one farthest from that. Else one opaque colour over clear, whose coverage
-  // is each pixel's alpha.
-  uint32_t first = row(data, stride, 0)[0], over = first, under = first;
-  bool opaque = true, anyOpaque = false;
-  int far = -1;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = row(data, stride, y)[x];
-      if ((p >> 24) != 255) opaque = false;
-      else anyOpaque = true;
-      if (int d = distance(p, first); d > far) far = d, over = p;
-    }
-  if (!opaque) {
-    if (!anyOpaque) return t;
-    under = 0;
-    for (int y = 0; y < h && (over >> 24) != 255; ++y)
-      for (int x = 0; x < w && (over >> 24) != 255; ++x) over = row(data, stride, y)[x];
-  } else {
-    if (over == first) return t;  // one colour: kept as that
-    far = -1;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (uint32_t p = row(data, stride, y)[x]; distance(p, over) > far) far = distance(p, over), under = p;
-  }
-  int k = 0;  // the channel the two differ most in
-  for (int j = 1; j < 3; ++j)
-    if (std::abs(channel(over, j) - channel(under, j)) > std::abs(channel(over, k) - channel(under, k)))
-      k = j;
-
-  cairo_surface_t* mask = createImageSurface(CAIRO_FORMAT_A8, w, h);
-  if (!mask) return t;
-  cairo_surface_flush(mask);
-  unsigned char* coverage = cairo_image_surface_get_data(mask);
-  int maskStride = cairo_image_surface_get_stride(mask);
-  uint32_t lastPixel = under;
-  int lastCoverage = 0;
+  cairo_surface_t* indices = createImageSurface(CAIRO_FORMAT_A8, w, h);
+  if (!indices) return t;
+  cairo_surface_flush(indices);
+  unsigned char* idx = cairo_image_surface_get_data(indices);
+  int idxStride = cairo_image_surface_get_stride(indices);
+  // Colours found so far, in an open-addressed table of twice as many slots; runs of one
+  // colour (most of a tile) skip it.
+  constexpr int kSlots = 2 * kMaxColours;
+  uint32_t slotPixel[kSlots];
+  int slotIndex[kSlots];
+  std::memset(slotIndex, -1, sizeof slotIndex);
+  uint32_t last = 0;
+  int lastIndex = -1;
   for (int y = 0; y < h; ++y) {
-    const uint32_t* r = row(data, stride, y);
-    unsigned char* out = coverage + static_cast<long>(y) * maskStride;
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<long>(y) * stride);
+    unsigned char* out = idx + static_cast<long>(y) * idxStride;
     for (int x = 0; x < w; ++x) {
-      if (r[x] != lastPixel) {
-        lastPixel = r[x];
-        lastCoverage = coverageOf(lastPixel, under, over, k);
-        if (lastCoverage < 0) {
-          cairo_surface_destroy(mask);
-          return t;
+      uint32_t p = row[x];
+      if (p != last || lastIndex < 0) {
+        uint32_t slot = (p * 2654435761u) >> 23;  // 9 bits: kSlots
+        while (slotIndex[slot] >= 0 && slotPixel[slot] != p) slot = (slot + 1) % kSlots;
+        if (slotIndex[slot] < 0) {
+          if (t.colours.size() == kMaxColours) {
+            cairo_surface_destroy(indices);
+            t.colours.clear();
+            return t;
+          }
+          slotPixel[slot] = p;
+          slotIndex[slot] = static_cast<int>(t.colours.size());
+          t.colours.push_back(p);
         }
+        last = p;
+        lastIndex = slotIndex[slot];
       }
-      out[x] = static_cast<unsigned char>(lastCoverage);
+      out[x] = static_cast<unsigned char>(lastIndex);
     }
   }
-  cairo_surface_mark_dirty(mask);
+  cairo_surface_mark_dirty(indices);
+  t.indices = indices;
+  t.colours.shrink_to_fit();
 
-  // Drawn as it will be drawn, it must give the picture's bytes exactly.
-  TwoColourTile found{under, over, mask};
-  cairo_surface_t* check = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
-  bool same = check != nullptr;
-  if (same) {
-    cairo_t* c = cairo_create(check);
-    drawTwoColours(c, found, 0, 0);
-    cairo_destroy(c);
-    cairo_surface_flush(check);
-    const unsigned char* drawn = cairo_image_surface_get_data(check);
-    int checkStride = cairo_image_surface_get_stride(check);
-    for (int y = 0; y < h && same; ++y)
-      same = std::memcmp(drawn + static_cast<long>(y) * checkStride, data + static_cast<long>(y) * stride,
-                         static_cast<size_t>(w) * 4) == 0;
-    cairo_surface_destroy(check);
-  }
-  if (!same) {
-    cairo_surface_destroy(mask);
-    return t;
-  }
-  return found;
+  // Made again, it must give the picture's bytes exactly.
+  std::vector<uint32_t> again(static_cast<size_t>(rowPixels(w)) * h);
+  expand(t.indices, t.colours.data(), again.data());
+  for (int y = 0; y < h; ++y)
+    if (std::memcmp(again.data() + static_cast<long>(y) * rowPixels(w), data + static_cast<long>(y) * stride,
+                    static_cast<size_t>(w) * 4) != 0) {
+      cairo_surface_destroy(indices);
+      return {};
+    }
+  return t;
 }
 
-void drawTwoColours(cairo_t* c, const TwoColourTile& t, double x, double y, bool underFilled) {
+void drawPaletted(cairo_t* c, cairo_surface_t* indices, const std::vector<uint32_t>& colours, double x,
+                  double y, std::vector<uint32_t>& scratch) {
+  int w = cairo_image_surface_get_width(indices), h = cairo_image_surface_get_height(indices);
+  size_t pixels = static_cast<size_t>(rowPixels(w)) * h + 16;
+  if (scratch.size() < pixels) scratch.resize(pixels);
+  // On a 64-byte boundary, as a kept picture's rows are: pixman blends a row's first and
+  // last pixels by other code than the rest, so where rows start shows in the pixels.
+  uint32_t* base = scratch.data();
+  base += (64 - reinterpret_cast<uintptr_t>(base) % 64) % 64 / 4;
+  expand(indices, colours.data(), base);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(base),
+                                                           CAIRO_FORMAT_ARGB32, w, h, rowPixels(w) * 4);
   cairo_save(c);
   cairo_identity_matrix(c);
-  cairo_set_operator(c, CAIRO_OPERATOR_OVER);
-  if ((t.under >> 24) != 0 && !underFilled) {
-    setPixelColour(c, t.under);
-    cairo_rectangle(c, x, y, cairo_image_surface_get_width(t.mask), cairo_image_surface_get_height(t.mask));
-    cairo_fill(c);
-  }
-  setPixelColour(c, t.over);
-  cairo_mask_surface(c, t.mask, x, y);
+  cairo_set_source_surface(c, s, x, y);
+  cairo_rectangle(c, x, y, w, h);
+  cairo_fill(c);
   cairo_restore(c);
+  cairo_surface_destroy(s);
 }
 
 }  // namespace render

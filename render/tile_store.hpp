@@ -1,30 +1,31 @@
 #pragma once
-// A cheaper form of a tile's picture. A tile with an edge through it (sky and grass, path
-// and grass) is an opaque colour with a second one filled over it by coverage: kept as that
-// coverage (A8, a quarter of the picture's bytes) and its two colours, and drawn by filling
-// the tile with the first colour and the second through the coverage. Opaque, so what lies
-// under it does not matter, and blended pixel by pixel, so through a clip of whole pixels it
-// gives the pixels a copy of its picture gives. The edge of a drawing over nothing (a hill
-// drawn on its own) is one colour over clear: its picture's pixels are that colour through
-// the coverage, so copying them over anything blends as drawing the colour through it.
+// A cheaper form of a tile's picture. Most tiles that are not one colour hold few colours:
+// an edge between sky and grass, a path's border, a hill over nothing are two colours and
+// the blends of their anti-aliased edge. Such a tile is kept as the colours it holds (up to
+// 256) and one byte per pixel naming each pixel's colour, a little over a quarter of the
+// picture's bytes. To draw it, its pixels are made again into a small scratch picture laid
+// out as a kept picture is and copied as that would be: the same bytes copied the same way,
+// so the same pixels through any clip, whatever lies under them.
 #include <cairo.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace render {
 
-struct TwoColourTile {
-  uint32_t under = 0, over = 0;  // premultiplied pixels: `over` opaque, `under` opaque or clear (0)
-  cairo_surface_t* mask = nullptr;   // A8 coverage of `over`; owned by the caller
+struct PalettedTile {
+  cairo_surface_t* indices = nullptr;  // A8: each pixel's colour in `colours`; owned by the caller
+  std::vector<uint32_t> colours;       // premultiplied ARGB pixels
+  long bytes() const;
 };
 
-// Whether ARGB32 picture `s` is exactly what drawTwoColours draws from two colours and a
-// coverage mask; the mask is made and drawn into a scratch picture to check it byte for
-// byte. mask == nullptr when the picture is not (then it is kept as it is).
-TwoColourTile findTwoColours(cairo_surface_t* s);
+// Picture `s` (ARGB32) as a paletted tile, checked by making its pixels again; indices ==
+// nullptr when it holds more than 256 colours (it is kept as it is).
+PalettedTile findPalette(cairo_surface_t* s);
 
-// Draws `t` with its top-left corner at whole pixel (x, y) of `c`'s device space; with
-// `underFilled`, its first colour is there already.
-void drawTwoColours(cairo_t* c, const TwoColourTile& t, double x, double y, bool underFilled = false);
+// Makes the tile's pixels into `scratch` (ARGB32 rows of 64-byte steps, kept by the caller,
+// grown as needed) and copies them into `c` at whole pixel (x, y) of its device space.
+void drawPaletted(cairo_t* c, cairo_surface_t* indices, const std::vector<uint32_t>& colours, double x,
+                  double y, std::vector<uint32_t>& scratch);
 
 }  // namespace render

@@ -1,6 +1,6 @@
 // Tiles of a big drawing that come out one colour throughout are kept as that colour and
-// filled as rectangles, those of two colours blended by coverage as the coverage, and
-// cairo's unused glyphs are let go: all must leave every pixel as it was.
+// filled as rectangles, those of few colours as their colours and each pixel's, and cairo's
+// unused glyphs are let go: all must leave every pixel as it was.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <pango/pangocairo.h>
@@ -93,9 +93,8 @@ TEST_P(TileColour, ShowsWhatItsPictureShows) {
   if (w > 1024) {
     EXPECT_GT(check.renderer().uniformTiles(), c.opaqueTiles ? 40u * h / kH : 4u);
   }
-  // The hill's and the hole's edges: two opaque colours, or one over clear. See-through,
-  // no tile is.
-  EXPECT_EQ(check.renderer().twoColourTiles() > 0, c.opaqueTiles);
+  // The hill's and the hole's edges.
+  EXPECT_GT(check.renderer().palettedTiles(), 0u);
   cairo_surface_destroy(fresh);
 }
 

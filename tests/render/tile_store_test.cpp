@@ -1,5 +1,5 @@
-// A tile kept as two colours and a coverage mask must draw exactly what copying its picture
-// draws, over anything and through a clip of whole pixels; any other tile is not kept so.
+// A tile kept as its colours and each pixel's must draw exactly what copying its picture
+// draws, over anything and through a clip; one of more colours than that is not kept so.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,7 +33,7 @@ void skyAndHill(cairo_t* c, double skyAlpha = 1) {
 struct Case {
   const char* name;
   std::function<void(cairo_t*)> draw;
-  bool twoColours;
+  bool paletted;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -60,6 +60,13 @@ const Case kCases[] = {
        cairo_fill(c);
      },
      true},
+    {"colour_over_clear",
+     [](cairo_t* c) {
+       cairo_set_source_rgb(c, 0.5, 0.23, 0.01);
+       ellipse(c, 40.6, 30.3, 60.2, 21.7);
+       cairo_fill(c);
+     },
+     true},
     {"three_colours",
      [](cairo_t* c) {
        skyAndHill(c);
@@ -67,16 +74,16 @@ const Case kCases[] = {
        ellipse(c, 20.5, 20.5, 8.3, 6.1);
        cairo_fill(c);
      },
-     false},
+     true},
     {"see_through_over_clear",
      [](cairo_t* c) {
        cairo_set_source_rgba(c, 0.5, 0.23, 0.01, 0.6);
        ellipse(c, 40.6, 30.3, 60.2, 21.7);
        cairo_fill(c);
      },
-     false},
-    {"edge_on_see_through_sky", [](cairo_t* c) { skyAndHill(c, 0.7); }, false},
-    {"gradient",
+     true},
+    {"edge_on_see_through_sky", [](cairo_t* c) { skyAndHill(c, 0.7); }, true},
+    {"gradient_across",
      [](cairo_t* c) {
        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, kW, 0);
        cairo_pattern_add_color_stop_rgb(p, 0, 0.1, 0.2, 0.9);
@@ -85,10 +92,20 @@ const Case kCases[] = {
        cairo_paint(c);
        cairo_pattern_destroy(p);
      },
+     true},
+    {"gradient_corner_to_corner",  // more than 256 colours
+     [](cairo_t* c) {
+       cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, kW, kH);
+       cairo_pattern_add_color_stop_rgba(p, 0, 0.1, 0.2, 0.9, 0.3);
+       cairo_pattern_add_color_stop_rgb(p, 1, 0.9, 0.8, 0.1);
+       cairo_set_source(c, p);
+       cairo_paint(c);
+       cairo_pattern_destroy(p);
+     },
      false},
 };
 
-class TwoColourTiles : public ::testing::TestWithParam<Case> {};
+class PalettedTiles : public ::testing::TestWithParam<Case> {};
 
 // What lies under the tile: clear, opaque, see-through, and a clip of whole pixels or none.
 void under(cairo_surface_t* s, int kind) {
@@ -101,7 +118,7 @@ void under(cairo_surface_t* s, int kind) {
   cairo_destroy(c);
 }
 
-TEST_P(TwoColourTiles, DrawWhatTheirPictureDraws) {
+TEST_P(PalettedTiles, DrawWhatTheirPictureDraws) {
   const Case& tc = GetParam();
   cairo_surface_t* picture = createImageSurface(CAIRO_FORMAT_ARGB32, kW, kH);
   ASSERT_NE(picture, nullptr);
@@ -110,10 +127,12 @@ TEST_P(TwoColourTiles, DrawWhatTheirPictureDraws) {
   cairo_destroy(c);
   cairo_surface_flush(picture);
 
-  TwoColourTile t = findTwoColours(picture);
-  EXPECT_EQ(t.mask != nullptr, tc.twoColours);
-  if (t.mask) {
-    EXPECT_EQ(cairo_image_surface_get_format(t.mask), CAIRO_FORMAT_A8);
+  PalettedTile t = findPalette(picture);
+  EXPECT_EQ(t.indices != nullptr, tc.paletted);
+  if (t.indices) {
+    EXPECT_EQ(cairo_image_surface_get_format(t.indices), CAIRO_FORMAT_A8);
+    EXPECT_LE(t.colours.size(), 256u);
+    std::vector<uint32_t> scratch;
     // Placed anywhere in a row (the blends' vector and scalar parts), over what may lie
     // under it, clipped or not.
     constexpr int kTargetW = 320, kTargetH = 100;
@@ -137,7 +156,7 @@ TEST_P(TwoColourTiles, DrawWhatTheirPictureDraws) {
               cairo_rectangle(d, x, 7, kW, kH);
               cairo_fill(d);
             } else {
-              drawTwoColours(d, t, x, 7);
+              drawPaletted(d, t.indices, t.colours, x, 7, scratch);
             }
             cairo_destroy(d);
             cairo_surface_flush(s);
@@ -148,12 +167,12 @@ TEST_P(TwoColourTiles, DrawWhatTheirPictureDraws) {
         }
     cairo_surface_destroy(copied);
     cairo_surface_destroy(drawn);
-    cairo_surface_destroy(t.mask);
+    cairo_surface_destroy(t.indices);
   }
   cairo_surface_destroy(picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, TwoColourTiles, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Pictures, PalettedTiles, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
