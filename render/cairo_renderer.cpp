@@ -802,16 +802,15 @@ bool CairoRenderer::drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy
   if (!e.raster) return false;
   if (e.trial) keepRaster(e);
   double x = ix + e.key.area.x0, y = iy + e.key.area.y0;
-  if (e.paletted) {
-    drawPaletted(c, e.raster, e.colours, x, y, paletteScratch_);
-    return true;
-  }
+  cairo_surface_t* s = e.paletted ? palettedPixels(e.raster, e.colours, paletteScratch_) : e.raster;
+  if (!s) return false;
   cairo_save(c);
   cairo_identity_matrix(c);
-  cairo_set_source_surface(c, e.raster, x, y);
-  cairo_rectangle(c, x, y, cairo_image_surface_get_width(e.raster), cairo_image_surface_get_height(e.raster));
+  cairo_set_source_surface(c, s, x, y);
+  cairo_rectangle(c, x, y, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
   cairo_fill(c);
   cairo_restore(c);
+  if (s != e.raster) cairo_surface_destroy(s);
   return true;
 }
 

@@ -92,8 +92,8 @@ PalettedTile findPalette(cairo_surface_t* s) {
   return t;
 }
 
-void drawPaletted(cairo_t* c, cairo_surface_t* indices, const std::vector<uint32_t>& colours, double x,
-                  double y, std::vector<uint32_t>& scratch) {
+cairo_surface_t* palettedPixels(cairo_surface_t* indices, const std::vector<uint32_t>& colours,
+                                std::vector<uint32_t>& scratch) {
   int w = cairo_image_surface_get_width(indices), h = cairo_image_surface_get_height(indices);
   size_t pixels = static_cast<size_t>(rowPixels(w)) * h + 16;
   if (scratch.size() < pixels) scratch.resize(pixels);
@@ -104,13 +104,9 @@ void drawPaletted(cairo_t* c, cairo_surface_t* indices, const std::vector<uint32
   expand(indices, colours.data(), base);
   cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(base),
                                                            CAIRO_FORMAT_ARGB32, w, h, rowPixels(w) * 4);
-  cairo_save(c);
-  cairo_identity_matrix(c);
-  cairo_set_source_surface(c, s, x, y);
-  cairo_rectangle(c, x, y, w, h);
-  cairo_fill(c);
-  cairo_restore(c);
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
   cairo_surface_destroy(s);
+  return nullptr;
 }
 
 }  // namespace render

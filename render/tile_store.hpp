@@ -23,9 +23,10 @@ struct PalettedTile {
 // nullptr when it holds more than 256 colours (it is kept as it is).
 PalettedTile findPalette(cairo_surface_t* s);
 
-// Makes the tile's pixels into `scratch` (ARGB32 rows of 64-byte steps, kept by the caller,
-// grown as needed) and copies them into `c` at whole pixel (x, y) of its device space.
-void drawPaletted(cairo_t* c, cairo_surface_t* indices, const std::vector<uint32_t>& colours, double x,
-                  double y, std::vector<uint32_t>& scratch);
+// The tile's pixels made again into `scratch` (kept by the caller, grown as needed): an
+// ARGB32 surface on it whose rows start on 64-byte steps, as a kept picture's do, to copy
+// as that would be copied and destroy. nullptr when it cannot be made.
+cairo_surface_t* palettedPixels(cairo_surface_t* indices, const std::vector<uint32_t>& colours,
+                                std::vector<uint32_t>& scratch);
 
 }  // namespace render

@@ -151,13 +151,12 @@ TEST_P(PalettedTiles, DrawWhatTheirPictureDraws) {
               cairo_rectangle(d, x + 60, 30, 50, 29);
               cairo_clip(d);
             }
-            if (s == copied) {
-              cairo_set_source_surface(d, picture, x, 7);
-              cairo_rectangle(d, x, 7, kW, kH);
-              cairo_fill(d);
-            } else {
-              drawPaletted(d, t.indices, t.colours, x, 7, scratch);
-            }
+            cairo_surface_t* pixels = s == copied ? picture : palettedPixels(t.indices, t.colours, scratch);
+            ASSERT_NE(pixels, nullptr);
+            cairo_set_source_surface(d, pixels, x, 7);
+            cairo_rectangle(d, x, 7, kW, kH);
+            cairo_fill(d);
+            if (pixels != picture) cairo_surface_destroy(pixels);
             cairo_destroy(d);
             cairo_surface_flush(s);
           }
