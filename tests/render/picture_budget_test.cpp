@@ -86,7 +86,8 @@ TEST_P(PictureBudget, LandscapeIsKeptSmall) {
   for (int frame = 0; frame < 3; ++frame) r.renderFrame(*stage, base, 0xFFFFFF);
   plain.renderFrame(*stage, base, 0xFFFFFF);
   long picture = 4l * sz.width * sz.height;
-  EXPECT_LT(r.memoryUse().keptPictures, picture / 24) << "of " << picture << " bytes of its picture";
+  // (Its tiles with the edge through them, kept as pictures, come to 1/12 to 1/24 of it.)
+  EXPECT_LT(r.memoryUse().keptPictures, picture / 28) << "of " << picture << " bytes of its picture";
   EXPECT_GT(r.palettedTiles(), 10u);
   EXPECT_FALSE(comparePictures(target, fresh));
   cairo_surface_destroy(target);
