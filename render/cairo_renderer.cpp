@@ -789,6 +789,48 @@ void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const cairo_matr
     cairo_set_source_rgb(c, ((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0);
     cairo_fill(c);
   }
+  // The rest are laid out as the whole picture was in the scratch picture (its rows, where
+  // it can show) and copied from there at once, as the whole picture would be.
+  const PixelArea& a = key.area;
+  int stride = alignedStride(CAIRO_FORMAT_ARGB32, a.x1 - a.x0);
+  double ex0, ey0, ex1, ey1;
+  cairo_clip_extents(c, &ex0, &ey0, &ex1, &ey1);
+  int cx0 = static_cast<int>(std::floor(ex0 - ix)), cy0 = static_cast<int>(std::floor(ey0 - iy));
+  int cx1 = static_cast<int>(std::ceil(ex1 - ix)), cy1 = static_cast<int>(std::ceil(ey1 - iy));
+  int top = a.y1, bottom = a.y0;
+  for (ShapeEntry* e : kept)
+    if (!e->uniform) top = std::min(top, std::max(cy0, e->key.area.y0)), bottom = std::max(bottom, std::min(cy1, e->key.area.y1));
+  if (top < bottom && static_cast<size_t>(stride) * (bottom - top) <= pictureBytes_) {
+    auto* rows = static_cast<unsigned char*>(pictureMemory_);
+    for (ShapeEntry* e : kept) {
+      if (e->uniform) continue;
+      const PixelArea& p = e->key.area;
+      int x0 = std::max(p.x0, cx0), y0 = std::max(p.y0, cy0), x1 = std::min(p.x1, cx1), y1 = std::min(p.y1, cy1);
+      if (x1 <= x0 || y1 <= y0) continue;
+      if (e->trial) keepRaster(*e);
+      // The piece's first pixel in the rows.
+      unsigned char* at = rows + static_cast<long>(p.y0 - top) * stride + static_cast<long>(p.x0 - a.x0) * 4;
+      if (e->paletted) {
+        expandPalette(e->raster, e->colours.data(), reinterpret_cast<uint32_t*>(at), stride, x0 - p.x0,
+                      y0 - p.y0, x1 - p.x0, y1 - p.y0);
+      } else {
+        const unsigned char* from = cairo_image_surface_get_data(e->raster);
+        int fromStride = cairo_image_surface_get_stride(e->raster);
+        for (int y = y0; y < y1; ++y)
+          std::memcpy(at + static_cast<long>(y - p.y0) * stride + (x0 - p.x0) * 4,
+                      from + static_cast<long>(y - p.y0) * fromStride + (x0 - p.x0) * 4,
+                      static_cast<size_t>(x1 - x0) * 4);
+      }
+      cairo_rectangle(c, ix + x0, iy + y0, x1 - x0, y1 - y0);
+    }
+    cairo_surface_t* s = cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, a.x1 - a.x0,
+                                                             bottom - top, stride);
+    cairo_set_source_surface(c, s, ix + a.x0, iy + top);
+    cairo_fill(c);
+    cairo_surface_destroy(s);
+    cairo_restore(c);
+    return;
+  }
   cairo_restore(c);
   for (ShapeEntry* e : kept)
     if (!e->uniform) drawKeptTile(c, *e, ix, iy);
@@ -802,15 +844,28 @@ bool CairoRenderer::drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy
   if (!e.raster) return false;
   if (e.trial) keepRaster(e);
   double x = ix + e.key.area.x0, y = iy + e.key.area.y0;
-  cairo_surface_t* s = e.paletted ? palettedPixels(e.raster, e.colours, paletteScratch_) : e.raster;
-  if (!s) return false;
   cairo_save(c);
   cairo_identity_matrix(c);
-  cairo_set_source_surface(c, s, x, y);
-  cairo_rectangle(c, x, y, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
-  cairo_fill(c);
+  // What of the tile can show: a paletted one's pixels are made only there.
+  double w = cairo_image_surface_get_width(e.raster), h = cairo_image_surface_get_height(e.raster);
+  double cx0 = x, cy0 = y, cx1 = x + w, cy1 = y + h;
+  cairo_surface_t* s = e.raster;
+  if (e.paletted) {
+    cairo_clip_extents(c, &cx0, &cy0, &cx1, &cy1);
+    cx0 = std::max(x, std::floor(cx0)), cy0 = std::max(y, std::floor(cy0));
+    cx1 = std::min(x + w, std::ceil(cx1)), cy1 = std::min(y + h, std::ceil(cy1));
+    s = cx1 > cx0 && cy1 > cy0
+            ? palettedPixels(e.raster, e.colours, paletteScratch_, static_cast<int>(cx0 - x),
+                             static_cast<int>(cy0 - y), static_cast<int>(cx1 - x), static_cast<int>(cy1 - y))
+            : nullptr;
+  }
+  if (s) {
+    cairo_set_source_surface(c, s, x, y);
+    cairo_rectangle(c, cx0, cy0, cx1 - cx0, cy1 - cy0);
+    cairo_fill(c);
+  }
   cairo_restore(c);
-  if (s != e.raster) cairo_surface_destroy(s);
+  if (s && s != e.raster) cairo_surface_destroy(s);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "render/tile_store.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "render/cairo_renderer.hpp"
@@ -12,19 +13,31 @@ constexpr int kMaxColours = 256;
 // Rows of a picture as a kept one lays them out (createImageSurface): 64-byte steps.
 int rowPixels(int w) { return (w + 15) / 16 * 16; }
 
-// The tile's pixels, rows of rowPixels(w), into `out`.
-void expand(cairo_surface_t* indices, const uint32_t* colours, uint32_t* out) {
-  int w = cairo_image_surface_get_width(indices), h = cairo_image_surface_get_height(indices);
+}  // namespace
+
+void expandPalette(cairo_surface_t* indices, const uint32_t* colours, uint32_t* out, int outStride, int x0,
+                   int y0, int x1, int y1) {
+  // A row is mostly runs of one colour (sky, then grass): each run is filled at once.
   int stride = cairo_image_surface_get_stride(indices);
   const unsigned char* idx = cairo_image_surface_get_data(indices);
-  for (int y = 0; y < h; ++y) {
+  for (int y = y0; y < y1; ++y) {
     const unsigned char* in = idx + static_cast<long>(y) * stride;
-    uint32_t* row = out + static_cast<long>(y) * rowPixels(w);
-    for (int x = 0; x < w; ++x) row[x] = colours[in[x]];
+    uint32_t* row = out + static_cast<long>(y) * (outStride / 4);
+    for (int x = x0; x < x1;) {
+      // Eight pixels of one colour at a time where they are.
+      unsigned char i = in[x];
+      uint64_t eight;
+      if (x + 8 <= x1 && (std::memcpy(&eight, in + x, 8), eight == i * 0x0101010101010101ull)) {
+        uint32_t p = colours[i];
+        for (int k = 0; k < 8; ++k) row[x + k] = p;
+        x += 8;
+      } else {
+        row[x] = colours[i];
+        ++x;
+      }
+    }
   }
 }
-
-}  // namespace
 
 long PalettedTile::bytes() const {
   if (!indices) return 0;
@@ -82,7 +95,7 @@ PalettedTile findPalette(cairo_surface_t* s) {
 
   // Made again, it must give the picture's bytes exactly.
   std::vector<uint32_t> again(static_cast<size_t>(rowPixels(w)) * h);
-  expand(t.indices, t.colours.data(), again.data());
+  expandPalette(t.indices, t.colours.data(), again.data(), rowPixels(w) * 4, 0, 0, w, h);
   for (int y = 0; y < h; ++y)
     if (std::memcmp(again.data() + static_cast<long>(y) * rowPixels(w), data + static_cast<long>(y) * stride,
                     static_cast<size_t>(w) * 4) != 0) {
@@ -93,15 +106,16 @@ PalettedTile findPalette(cairo_surface_t* s) {
 }
 
 cairo_surface_t* palettedPixels(cairo_surface_t* indices, const std::vector<uint32_t>& colours,
-                                std::vector<uint32_t>& scratch) {
+                                std::vector<uint32_t>& scratch, int x0, int y0, int x1, int y1) {
   int w = cairo_image_surface_get_width(indices), h = cairo_image_surface_get_height(indices);
+  x0 = std::clamp(x0, 0, w), x1 = std::clamp(x1, x0, w), y0 = std::clamp(y0, 0, h), y1 = std::clamp(y1, y0, h);
   size_t pixels = static_cast<size_t>(rowPixels(w)) * h + 16;
   if (scratch.size() < pixels) scratch.resize(pixels);
   // On a 64-byte boundary, as a kept picture's rows are: pixman blends a row's first and
   // last pixels by other code than the rest, so where rows start shows in the pixels.
   uint32_t* base = scratch.data();
   base += (64 - reinterpret_cast<uintptr_t>(base) % 64) % 64 / 4;
-  expand(indices, colours.data(), base);
+  expandPalette(indices, colours.data(), base, rowPixels(w) * 4, x0, y0, x1, y1);
   cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(base),
                                                            CAIRO_FORMAT_ARGB32, w, h, rowPixels(w) * 4);
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;

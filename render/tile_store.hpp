@@ -23,10 +23,16 @@ struct PalettedTile {
 // nullptr when it holds more than 256 colours (it is kept as it is).
 PalettedTile findPalette(cairo_surface_t* s);
 
+// The tile's pixels in [x0, x1) x [y0, y1) of it made again into `out`, whose rows are
+// `outStride` bytes apart: out's first pixel is the tile's first.
+void expandPalette(cairo_surface_t* indices, const uint32_t* colours, uint32_t* out, int outStride, int x0,
+                   int y0, int x1, int y1);
+
 // The tile's pixels made again into `scratch` (kept by the caller, grown as needed): an
 // ARGB32 surface on it whose rows start on 64-byte steps, as a kept picture's do, to copy
-// as that would be copied and destroy. nullptr when it cannot be made.
+// as that would be copied and destroy; nullptr when it cannot be made. Only the pixels in
+// [x0, x1) x [y0, y1) of the tile are made: nothing else of it may be copied.
 cairo_surface_t* palettedPixels(cairo_surface_t* indices, const std::vector<uint32_t>& colours,
-                                std::vector<uint32_t>& scratch);
+                                std::vector<uint32_t>& scratch, int x0, int y0, int x1, int y1);
 
 }  // namespace render

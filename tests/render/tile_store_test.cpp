@@ -151,7 +151,7 @@ TEST_P(PalettedTiles, DrawWhatTheirPictureDraws) {
               cairo_rectangle(d, x + 60, 30, 50, 29);
               cairo_clip(d);
             }
-            cairo_surface_t* pixels = s == copied ? picture : palettedPixels(t.indices, t.colours, scratch);
+            cairo_surface_t* pixels = s == copied ? picture : palettedPixels(t.indices, t.colours, scratch, 0, 0, kW, kH);
             ASSERT_NE(pixels, nullptr);
             cairo_set_source_surface(d, pixels, x, 7);
             cairo_rectangle(d, x, 7, kW, kH);
