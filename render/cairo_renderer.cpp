@@ -695,7 +695,7 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
                dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct, *area};
   long pixels = long{area->x1 - area->x0} * (area->y1 - area->y0);
   if (pictureBytes(area->x1 - area->x0, area->y1 - area->y0) <= kScratchBytes)
-    return pixels > kPieceAbove ? drawPieces(c, key, dm, ix, iy, fill)
+    return pixels > kPieceAbove ? drawPieces(c, key, paths, dm, ix, iy, fill)
                                 : drawPicture(c, key, paths, dm, ix, iy, fill);
   // A big drawing is pictures of its tiles, each kept or filled as a picture of its own,
   // and only those that meet what can show are drawn.
@@ -741,8 +741,9 @@ void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
   cairo_restore(c);
 }
 
-void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const cairo_matrix_t& dm, double ix,
-                               double iy, const std::function<void(cairo_t*)>& fill) {
+void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const std::vector<rt::GraphicsPath>& paths,
+                               const cairo_matrix_t& dm, double ix, double iy,
+                               const std::function<void(cairo_t*)>& fill) {
   // Drawn once, it is filled as any picture: one that changes every frame (tweened) is
   // not cut for nothing. Drawn again, its pieces are kept.
   auto [it, inserted] = shapes_.try_emplace(key);
@@ -753,6 +754,11 @@ void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const cairo_matr
     whole.pieces = true;
     return paintThroughScratch(c, key.area, ix, iy, dm, fill);
   }
+  // While kept pictures leave half the budget free, it is kept whole: copied at once, it is
+  // the cheapest to draw. Beyond that, as pieces, which hold far less.
+  if (whole.raster || rasterBytes_ + pictureBytes(key.area.x1 - key.area.x0, key.area.y1 - key.area.y0) <=
+                          pictureBudget_ / 2)
+    return drawPicture(c, key, paths, dm, ix, iy, fill);
   std::vector<PixelArea> shown = shownTiles(key.area, ix, iy);
   missingPieces_.clear();
   std::vector<ShapeEntry*> kept;

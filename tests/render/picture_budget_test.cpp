@@ -64,8 +64,8 @@ TEST_P(PictureBudget, HoldsWhateverTheTargetSize) {
 }
 
 // A landscape (sky with a hill over it) is mostly tiles of one colour and tiles of two with
-// an edge through them: drawn again, it is kept in a small part of its picture's bytes, and
-// shows what it shows filled afresh.
+// an edge through them: drawn again where the budget is short, it is kept in a small part
+// of its picture's bytes, and shows what it shows filled afresh, whole and through a clip.
 TEST_P(PictureBudget, LandscapeIsKeptSmall) {
   const Size sz = GetParam();
   auto stage = std::make_shared<rt::Stage>(1024, 768);
@@ -81,7 +81,7 @@ TEST_P(PictureBudget, LandscapeIsKeptSmall) {
   cairo_surface_t* fresh = createImageSurface(CAIRO_FORMAT_ARGB32, sz.width, sz.height);
   ASSERT_TRUE(target && fresh);
   CairoRenderer r(target), plain(fresh);
-  r.setPictureBudget(long{1} << 30);
+  r.setPictureBudget(4l << 20);  // too little to keep it whole at 1024x768
   plain.setShapeCache(false);
   for (int frame = 0; frame < 3; ++frame) r.renderFrame(*stage, base, 0xFFFFFF);
   plain.renderFrame(*stage, base, 0xFFFFFF);
@@ -90,6 +90,9 @@ TEST_P(PictureBudget, LandscapeIsKeptSmall) {
   EXPECT_LT(r.memoryUse().keptPictures, picture / 28) << "of " << picture << " bytes of its picture";
   EXPECT_GT(r.palettedTiles(), 10u);
   EXPECT_FALSE(comparePictures(target, fresh));
+  r.setClip({{130, 200, 300, 151}, {700, 500, 211, 97}});
+  r.renderFrame(*stage, base, 0xFFFFFF);
+  EXPECT_FALSE(comparePictures(target, fresh)) << "through a clip";
   cairo_surface_destroy(target);
   cairo_surface_destroy(fresh);
 }

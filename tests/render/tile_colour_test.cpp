@@ -89,12 +89,11 @@ TEST_P(TileColour, ShowsWhatItsPictureShows) {
     EXPECT_FALSE(f) << "frame " << frame << ": " << f->pixels << " pixels differ from tiles filled afresh, in "
                     << f->area.x << "," << f->area.y << " " << f->area.width << "x" << f->area.height;
   }
-  // (At 1024x768 the field is one picture, cut into pieces where the damage meets it.)
+  // (At 1024x768 the field is one picture, kept whole while the budget has room.)
   if (w > 1024) {
     EXPECT_GT(check.renderer().uniformTiles(), c.opaqueTiles ? 40u * h / kH : 4u);
+    EXPECT_GT(check.renderer().palettedTiles(), 0u) << "the hill's and the hole's edges";
   }
-  // The hill's and the hole's edges.
-  EXPECT_GT(check.renderer().palettedTiles(), 0u);
   cairo_surface_destroy(fresh);
 }
 
