@@ -754,10 +754,10 @@ void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const std::vecto
     whole.pieces = true;
     return paintThroughScratch(c, key.area, ix, iy, dm, fill);
   }
-  // While kept pictures leave half the budget free, it is kept whole: copied at once, it is
-  // the cheapest to draw. Beyond that, as pieces, which hold far less.
+  // While kept pictures leave a quarter of the budget free, it is kept whole: copied at
+  // once, it is the cheapest to draw. Beyond that, as pieces, which hold far less.
   if (whole.raster || rasterBytes_ + pictureBytes(key.area.x1 - key.area.x0, key.area.y1 - key.area.y0) <=
-                          pictureBudget_ / 2)
+                          pictureBudget_ / 4 * 3)
     return drawPicture(c, key, paths, dm, ix, iy, fill);
   std::vector<PixelArea> shown = shownTiles(key.area, ix, iy);
   missingPieces_.clear();
@@ -861,7 +861,7 @@ bool CairoRenderer::drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy
     cx0 = std::max(x, std::floor(cx0)), cy0 = std::max(y, std::floor(cy0));
     cx1 = std::min(x + w, std::ceil(cx1)), cy1 = std::min(y + h, std::ceil(cy1));
     s = cx1 > cx0 && cy1 > cy0
-            ? palettedPixels(e.raster, e.colours, paletteScratch_, static_cast<int>(cx0 - x),
+            ? palettedPixels(e.raster, e.colours, pictureMemory_, pictureBytes_, static_cast<int>(cx0 - x),
                              static_cast<int>(cy0 - y), static_cast<int>(cx1 - x), static_cast<int>(cy1 - y))
             : nullptr;
   }
@@ -1085,7 +1085,7 @@ CairoRenderer::MemoryUse CairoRenderer::memoryUse() const {
   MemoryUse m;
   m.keptPictures = rasterBytes_;
   m.trialPictures = trialBytes_;
-  m.scratch = static_cast<long>(pictureBytes_ + paletteScratch_.capacity() * sizeof(uint32_t));
+  m.scratch = static_cast<long>(pictureBytes_);
   for (auto* s : layerPool_) m.layers += surfaceBytes(s);
   m.layers += filterScratchBytes(scratch_);
   for (const auto& [k, e] : texts_) m.textMasks += surfaceBytes(e.mask);

@@ -264,14 +264,13 @@ class CairoRenderer : public rt::Renderer {
   // A tile kept in any form, drawn at (ix, iy) plus its area; false when none is kept.
   bool drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy);
   // A picture of more than kPieceAbove pixels, of a drawing drawn before, is kept whole
-  // while kept pictures leave half the budget free, else as pieces on the tile grid, each
-  // in the cheapest form: filled whole when one that shows is not kept, then the pieces are
-  // cut from it, so they always give its pixels.
+  // while kept pictures leave a quarter of the budget free, else as pieces on the tile
+  // grid, each in the cheapest form: filled whole when one that shows is not kept, then the
+  // pieces are cut from it, so they always give its pixels.
   static constexpr long kPieceAbove = 1l << 16;
   void drawPieces(cairo_t* c, const ShapeKey& key, const std::vector<rt::GraphicsPath>& paths,
                   const cairo_matrix_t& dm, double ix, double iy, const std::function<void(cairo_t*)>& fill);
   std::vector<PixelArea> missingPieces_;
-  std::vector<uint32_t> paletteScratch_;  // a paletted tile's pixels made again
   void fillUniform(cairo_t* c, const ShapeEntry& e, double ix, double iy) const;
   // The tiles of big picture `a` that meet what can show now.
   std::vector<PixelArea> shownTiles(const PixelArea& a, double ix, double iy) const;

@@ -105,16 +105,16 @@ PalettedTile findPalette(cairo_surface_t* s) {
   return t;
 }
 
-cairo_surface_t* palettedPixels(cairo_surface_t* indices, const std::vector<uint32_t>& colours,
-                                std::vector<uint32_t>& scratch, int x0, int y0, int x1, int y1) {
+cairo_surface_t* palettedPixels(cairo_surface_t* indices, const std::vector<uint32_t>& colours, void* memory,
+                                size_t bytes, int x0, int y0, int x1, int y1) {
   int w = cairo_image_surface_get_width(indices), h = cairo_image_surface_get_height(indices);
   x0 = std::clamp(x0, 0, w), x1 = std::clamp(x1, x0, w), y0 = std::clamp(y0, 0, h), y1 = std::clamp(y1, y0, h);
-  size_t pixels = static_cast<size_t>(rowPixels(w)) * h + 16;
-  if (scratch.size() < pixels) scratch.resize(pixels);
   // On a 64-byte boundary, as a kept picture's rows are: pixman blends a row's first and
   // last pixels by other code than the rest, so where rows start shows in the pixels.
-  uint32_t* base = scratch.data();
-  base += (64 - reinterpret_cast<uintptr_t>(base) % 64) % 64 / 4;
+  if (!memory || reinterpret_cast<uintptr_t>(memory) % 64 != 0 ||
+      bytes < static_cast<size_t>(rowPixels(w)) * 4 * static_cast<size_t>(h))
+    return nullptr;
+  auto* base = static_cast<uint32_t*>(memory);
   expandPalette(indices, colours.data(), base, rowPixels(w) * 4, x0, y0, x1, y1);
   cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(base),
                                                            CAIRO_FORMAT_ARGB32, w, h, rowPixels(w) * 4);

@@ -8,6 +8,7 @@
 // so the same pixels through any clip, whatever lies under them.
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,11 +29,11 @@ PalettedTile findPalette(cairo_surface_t* s);
 void expandPalette(cairo_surface_t* indices, const uint32_t* colours, uint32_t* out, int outStride, int x0,
                    int y0, int x1, int y1);
 
-// The tile's pixels made again into `scratch` (kept by the caller, grown as needed): an
+// The tile's pixels made again into `memory` (`bytes` of it, on a 64-byte boundary): an
 // ARGB32 surface on it whose rows start on 64-byte steps, as a kept picture's do, to copy
 // as that would be copied and destroy; nullptr when it cannot be made. Only the pixels in
 // [x0, x1) x [y0, y1) of the tile are made: nothing else of it may be copied.
-cairo_surface_t* palettedPixels(cairo_surface_t* indices, const std::vector<uint32_t>& colours,
-                                std::vector<uint32_t>& scratch, int x0, int y0, int x1, int y1);
+cairo_surface_t* palettedPixels(cairo_surface_t* indices, const std::vector<uint32_t>& colours, void* memory,
+                                size_t bytes, int x0, int y0, int x1, int y1);
 
 }  // namespace render

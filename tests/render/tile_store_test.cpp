@@ -132,7 +132,11 @@ TEST_P(PalettedTiles, DrawWhatTheirPictureDraws) {
   if (t.indices) {
     EXPECT_EQ(cairo_image_surface_get_format(t.indices), CAIRO_FORMAT_A8);
     EXPECT_LE(t.colours.size(), 256u);
-    std::vector<uint32_t> scratch;
+    cairo_surface_t* scratch = createImageSurface(CAIRO_FORMAT_ARGB32, kW, kH);
+    ASSERT_NE(scratch, nullptr);
+    cairo_surface_flush(scratch);
+    void* memory = cairo_image_surface_get_data(scratch);
+    size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(scratch)) * kH;
     // Placed anywhere in a row (the blends' vector and scalar parts), over what may lie
     // under it, clipped or not.
     constexpr int kTargetW = 320, kTargetH = 100;
@@ -151,7 +155,7 @@ TEST_P(PalettedTiles, DrawWhatTheirPictureDraws) {
               cairo_rectangle(d, x + 60, 30, 50, 29);
               cairo_clip(d);
             }
-            cairo_surface_t* pixels = s == copied ? picture : palettedPixels(t.indices, t.colours, scratch, 0, 0, kW, kH);
+            cairo_surface_t* pixels = s == copied ? picture : palettedPixels(t.indices, t.colours, memory, bytes, 0, 0, kW, kH);
             ASSERT_NE(pixels, nullptr);
             cairo_set_source_surface(d, pixels, x, 7);
             cairo_rectangle(d, x, 7, kW, kH);
@@ -166,6 +170,7 @@ TEST_P(PalettedTiles, DrawWhatTheirPictureDraws) {
         }
     cairo_surface_destroy(copied);
     cairo_surface_destroy(drawn);
+    cairo_surface_destroy(scratch);
     cairo_surface_destroy(t.indices);
   }
   cairo_surface_destroy(picture);
