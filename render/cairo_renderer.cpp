@@ -1,4 +1,5 @@
 #include "render/cairo_renderer.hpp"
+#include "render/tile_store.hpp"
 
 #include <pango/pangocairo.h>
 
@@ -609,7 +610,7 @@ std::vector<CairoRenderer::PixelArea> CairoRenderer::shownTiles(const PixelArea&
 void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                                         const cairo_matrix_t& dm,
                                         const std::function<void(cairo_t*)>& draw,
-                                        ShapeEntry* uniform) {
+                                        ShapeEntry* tile) {
   int w = a.x1 - a.x0, h = a.y1 - a.y0;
   if (pictureBytes(w, h) > kScratchBytes) {
     // Made in tiles, as a big shape's pictures are: scratch memory does not grow with the
@@ -643,7 +644,7 @@ void CairoRenderer::paintThroughScratch(cairo_t* c, const PixelArea& a, double i
   draw(sc);
   cairo_destroy(sc);
   cairo_surface_flush(s);
-  if (uniform) findUniform(*uniform, s);
+  if (tile) settleTile(*tile, s);
   double x = ix + a.x0, y = iy + a.y0;
   cairo_save(c);
   cairo_identity_matrix(c);
@@ -677,7 +678,7 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
     if (inserted) it->second = extentOf(paths);
     Extent& x = it->second;
     x.used = frame_;
-    tweened = x.drawn + 1 >= frame_ && (x.a != dm.xx || x.b != dm.yx || x.c != dm.xy || x.d != dm.yy);
+    tweened = x.drawn != 0 && x.drawn + 1 >= frame_ && (x.a != dm.xx || x.b != dm.yx || x.c != dm.xy || x.d != dm.yy);
     x.a = dm.xx, x.b = dm.yx, x.c = dm.xy, x.d = dm.yy;
     x.drawn = frame_;
     extent = &x;
@@ -697,8 +698,10 @@ void CairoRenderer::drawPaths(const std::vector<rt::GraphicsPath>& paths, const 
   // paths without one are told apart by a hash of what they hold.
   ShapeKey key{version != 0 ? nullptr : &paths, version != 0, version != 0 ? version : contentHash(paths),
                dm.xx, dm.yx, dm.xy, dm.yy, dm.x0 - ix, dm.y0 - iy, ct, *area};
+  long pixels = long{area->x1 - area->x0} * (area->y1 - area->y0);
   if (pictureBytes(area->x1 - area->x0, area->y1 - area->y0) <= kScratchBytes)
-    return drawPicture(c, key, paths, dm, ix, iy, fill, false, tweened);
+    return pixels > kPieceAbove ? drawPieces(c, key, paths, dm, ix, iy, fill)
+                                : drawPicture(c, key, paths, dm, ix, iy, fill, false, tweened);
   // A big drawing is pictures of its tiles, each kept or filled as a picture of its own,
   // and only those that meet what can show are drawn.
   eachShownTile(*area, ix, iy, [&](const PixelArea& tile) {
@@ -715,24 +718,30 @@ void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
   ShapeEntry& e = it->second;
   e.used = frame_;
   if (e.uniform) return fillUniform(c, e, ix, iy);
-  // A tile of a big drawing is often all sky or all grass: such a one is kept as its colour,
-  // which costs no budget and is filled faster than any picture is copied.
-  ShapeEntry* uniform = tile ? &e : nullptr;
+  if (inserted) e.key = key;
+  if (tile) {
+    // A tile of a big drawing is often all sky or all grass, or an edge between two: kept
+    // in the cheapest form that gives its pixels, settled when it is first filled.
+    if (drawKeptTile(c, e, ix, iy)) return;
+    // A tile of a tweened drawing is new every frame too: kept only should it come again.
+    if (inserted && tweened) {
+      e.seen = true;
+      return paintThroughScratch(c, key.area, ix, iy, dm, fill);
+    }
+    return paintThroughScratch(c, key.area, ix, iy, dm, fill, &e);
+  }
   if (inserted) {
     // New, or changed: its picture is kept on trial for a few frames, so a shape drawn the
     // same way again soon is copied instead of filled twice; one that is not is dropped.
-    e.key = key;
     // A tweened shape's key (its scale or rotation) is new every frame: a picture on
     // trial would be made and dropped unused. Should the key come again (the tween ended,
     // or swings back), the picture is made then, for good.
     if (tweened || !buildRaster(e, paths, dm, ix, iy, true))
-      return paintThroughScratch(c, key.area, ix, iy, dm, fill, uniform);
-    if (uniform && findUniform(e, e.raster)) return fillUniform(c, e, ix, iy);
+      return paintThroughScratch(c, key.area, ix, iy, dm, fill);
   } else if (!e.raster) {
     // Came again after its trial: kept for good this time.
     if (!buildRaster(e, paths, dm, ix, iy, false))
-      return paintThroughScratch(c, key.area, ix, iy, dm, fill, uniform);  // no room now; maybe later
-    if (uniform && findUniform(e, e.raster)) return fillUniform(c, e, ix, iy);
+      return paintThroughScratch(c, key.area, ix, iy, dm, fill);  // no room now; maybe later
   } else if (e.trial) {
     keepRaster(e);
   }
@@ -744,6 +753,201 @@ void CairoRenderer::drawPicture(cairo_t* c, const ShapeKey& key,
                   cairo_image_surface_get_height(e.raster));
   cairo_fill(c);
   cairo_restore(c);
+}
+
+void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const std::vector<rt::GraphicsPath>& paths,
+                               const cairo_matrix_t& dm, double ix, double iy,
+                               const std::function<void(cairo_t*)>& fill) {
+  // Drawn once, it is filled as any picture: one that changes every frame (tweened) is
+  // not cut for nothing. Drawn again, its pieces are kept.
+  auto [it, inserted] = shapes_.try_emplace(key);
+  ShapeEntry& whole = it->second;
+  whole.used = frame_;
+  if (inserted) {
+    whole.key = key;
+    whole.pieces = true;
+    return paintThroughScratch(c, key.area, ix, iy, dm, fill);
+  }
+  // While kept pictures leave a quarter of the budget free, it is kept whole: copied at
+  // once, it is the cheapest to draw. Beyond that, as pieces, which hold far less.
+  if (whole.raster || rasterBytes_ + pictureBytes(key.area.x1 - key.area.x0, key.area.y1 - key.area.y0) <=
+                          pictureBudget_ / 4 * 3)
+    return drawPicture(c, key, paths, dm, ix, iy, fill);
+  std::vector<PixelArea> shown = shownTiles(key.area, ix, iy);
+  missingPieces_.clear();
+  std::vector<ShapeEntry*> kept;
+  kept.reserve(shown.size());
+  ShapeKey piece = key;
+  for (const PixelArea& tile : shown) {
+    piece.area = tile;
+    auto found = shapes_.find(piece);
+    if (found == shapes_.end() || (!found->second.uniform && !found->second.raster))
+      missingPieces_.push_back(tile);
+    else
+      kept.push_back(&found->second);
+  }
+  // One that shows is not kept: the picture is filled whole and those not kept are cut
+  // from it.
+  if (!missingPieces_.empty()) return paintThroughScratch(c, key.area, ix, iy, dm, fill, &whole);
+  // Pieces of one opaque colour are filled a colour at a time (the pieces do not overlap),
+  // the rest one by one.
+  std::vector<std::pair<uint32_t, const PixelArea*>> colours;
+  for (ShapeEntry* e : kept) {
+    e->used = frame_;
+    if (e->uniform && (e->pixel >> 24) == 255) colours.push_back({e->pixel, &e->key.area});
+  }
+  std::sort(colours.begin(), colours.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  for (size_t i = 0; i < colours.size();) {
+    uint32_t p = colours[i].first;
+    for (; i < colours.size() && colours[i].first == p; ++i) {
+      const PixelArea& a = *colours[i].second;
+      cairo_rectangle(c, ix + a.x0, iy + a.y0, a.x1 - a.x0, a.y1 - a.y0);
+    }
+    cairo_set_source_rgb(c, ((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0);
+    cairo_fill(c);
+  }
+  // The rest are laid out as the whole picture was in the scratch picture (its rows, where
+  // it can show) and copied from there at once, as the whole picture would be.
+  const PixelArea& a = key.area;
+  int stride = alignedStride(CAIRO_FORMAT_ARGB32, a.x1 - a.x0);
+  double ex0, ey0, ex1, ey1;
+  cairo_clip_extents(c, &ex0, &ey0, &ex1, &ey1);
+  int cx0 = static_cast<int>(std::floor(ex0 - ix)), cy0 = static_cast<int>(std::floor(ey0 - iy));
+  int cx1 = static_cast<int>(std::ceil(ex1 - ix)), cy1 = static_cast<int>(std::ceil(ey1 - iy));
+  int top = a.y1, bottom = a.y0;
+  for (ShapeEntry* e : kept)
+    if (!e->uniform) top = std::min(top, std::max(cy0, e->key.area.y0)), bottom = std::max(bottom, std::min(cy1, e->key.area.y1));
+  if (top < bottom && static_cast<size_t>(stride) * (bottom - top) <= pictureBytes_) {
+    auto* rows = static_cast<unsigned char*>(pictureMemory_);
+    for (ShapeEntry* e : kept) {
+      if (e->uniform) continue;
+      const PixelArea& p = e->key.area;
+      int x0 = std::max(p.x0, cx0), y0 = std::max(p.y0, cy0), x1 = std::min(p.x1, cx1), y1 = std::min(p.y1, cy1);
+      if (x1 <= x0 || y1 <= y0) continue;
+      if (e->trial) keepRaster(*e);
+      // The piece's first pixel in the rows.
+      unsigned char* at = rows + static_cast<long>(p.y0 - top) * stride + static_cast<long>(p.x0 - a.x0) * 4;
+      if (e->paletted) {
+        expandPalette(e->raster, e->colours.data(), reinterpret_cast<uint32_t*>(at), stride, x0 - p.x0,
+                      y0 - p.y0, x1 - p.x0, y1 - p.y0);
+      } else {
+        const unsigned char* from = cairo_image_surface_get_data(e->raster);
+        int fromStride = cairo_image_surface_get_stride(e->raster);
+        for (int y = y0; y < y1; ++y)
+          std::memcpy(at + static_cast<long>(y - p.y0) * stride + (x0 - p.x0) * 4,
+                      from + static_cast<long>(y - p.y0) * fromStride + (x0 - p.x0) * 4,
+                      static_cast<size_t>(x1 - x0) * 4);
+      }
+      cairo_rectangle(c, ix + x0, iy + y0, x1 - x0, y1 - y0);
+    }
+    cairo_surface_t* s = cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, a.x1 - a.x0,
+                                                             bottom - top, stride);
+    cairo_set_source_surface(c, s, ix + a.x0, iy + top);
+    cairo_fill(c);
+    cairo_surface_destroy(s);
+    cairo_restore(c);
+    return;
+  }
+  cairo_restore(c);
+  for (ShapeEntry* e : kept)
+    if (!e->uniform) drawKeptTile(c, *e, ix, iy);
+}
+
+bool CairoRenderer::drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy) {
+  if (e.uniform) {
+    fillUniform(c, e, ix, iy);
+    return true;
+  }
+  if (!e.raster) return false;
+  if (e.trial) keepRaster(e);
+  double x = ix + e.key.area.x0, y = iy + e.key.area.y0;
+  cairo_save(c);
+  cairo_identity_matrix(c);
+  // What of the tile can show: a paletted one's pixels are made only there.
+  double w = cairo_image_surface_get_width(e.raster), h = cairo_image_surface_get_height(e.raster);
+  double cx0 = x, cy0 = y, cx1 = x + w, cy1 = y + h;
+  cairo_surface_t* s = e.raster;
+  if (e.paletted) {
+    cairo_clip_extents(c, &cx0, &cy0, &cx1, &cy1);
+    cx0 = std::max(x, std::floor(cx0)), cy0 = std::max(y, std::floor(cy0));
+    cx1 = std::min(x + w, std::ceil(cx1)), cy1 = std::min(y + h, std::ceil(cy1));
+    s = cx1 > cx0 && cy1 > cy0
+            ? palettedPixels(e.raster, e.colours, pictureMemory_, pictureBytes_, static_cast<int>(cx0 - x),
+                             static_cast<int>(cy0 - y), static_cast<int>(cx1 - x), static_cast<int>(cy1 - y))
+            : nullptr;
+  }
+  if (s) {
+    cairo_set_source_surface(c, s, x, y);
+    cairo_rectangle(c, cx0, cy0, cx1 - cx0, cy1 - cy0);
+    cairo_fill(c);
+  }
+  cairo_restore(c);
+  if (s && s != e.raster) cairo_surface_destroy(s);
+  return true;
+}
+
+void CairoRenderer::settleTile(ShapeEntry& e, cairo_surface_t* s) {
+  if (!e.pieces) {
+    bool trial = !e.seen;
+    e.seen = true;
+    return settleOne(e, s, trial);
+  }
+  // Each piece is a view of the whole picture's pixels.
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  const PixelArea& a = e.key.area;
+  ShapeKey key = e.key;
+  for (const PixelArea& tile : missingPieces_) {
+    key.area = tile;
+    auto [it, inserted] = shapes_.try_emplace(key);
+    ShapeEntry& p = it->second;
+    if (inserted) p.key = key;
+    p.used = frame_;
+    if (p.uniform || p.raster) continue;
+    cairo_surface_t* view = cairo_image_surface_create_for_data(
+        data + static_cast<long>(tile.y0 - a.y0) * stride + static_cast<long>(tile.x0 - a.x0) * 4,
+        CAIRO_FORMAT_ARGB32, tile.x1 - tile.x0, tile.y1 - tile.y0, stride);
+    if (cairo_surface_status(view) == CAIRO_STATUS_SUCCESS) settleOne(p, view, false);
+    cairo_surface_destroy(view);
+  }
+  missingPieces_.clear();
+}
+
+void CairoRenderer::settleOne(ShapeEntry& e, cairo_surface_t* s, bool trial) {
+  if (findUniform(e, s)) return;
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  auto room = [&](long bytes) {
+    return trial ? long{w} * h <= kTrialMaxPixels && trialBytes_ + bytes <= kTrialBytes
+                 : rasterBytes_ + bytes <= pictureBudget_;
+  };
+  if (!room(static_cast<long>(alignedStride(CAIRO_FORMAT_A8, w)) * h)) return;
+  if (!e.notPaletted) {
+    PalettedTile t = findPalette(s);
+    e.notPaletted = !t.indices;
+    if (t.indices && room(t.bytes())) {
+      e.paletted = true;
+      long bytes = t.bytes();
+      e.colours = std::move(t.colours);
+      return holdRaster(e, t.indices, bytes, trial);
+    }
+    if (t.indices) cairo_surface_destroy(t.indices);
+  }
+  long bytes = pictureBytes(w, h);
+  if (!room(bytes)) return;
+  cairo_surface_t* copy = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
+  if (!copy) return;
+  cairo_surface_flush(copy);
+  const unsigned char* from = cairo_image_surface_get_data(s);
+  unsigned char* to = cairo_image_surface_get_data(copy);
+  int fromStride = cairo_image_surface_get_stride(s), toStride = cairo_image_surface_get_stride(copy);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(to + static_cast<long>(y) * toStride, from + static_cast<long>(y) * fromStride,
+                static_cast<size_t>(w) * 4);
+  cairo_surface_mark_dirty(copy);
+  holdRaster(e, copy, bytes, trial);
 }
 
 bool CairoRenderer::findUniform(ShapeEntry& e, cairo_surface_t* s) {
@@ -782,6 +986,12 @@ void CairoRenderer::fillUniform(cairo_t* c, const ShapeEntry& e, double ix, doub
 size_t CairoRenderer::uniformTiles() const {
   size_t n = 0;
   for (const auto& [k, e] : shapes_) n += e.uniform;
+  return n;
+}
+
+size_t CairoRenderer::palettedTiles() const {
+  size_t n = 0;
+  for (const auto& [k, e] : shapes_) n += e.paletted;
   return n;
 }
 
@@ -836,6 +1046,11 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   strokeAndFill(rc, paths, e.key.ct);
   cairo_destroy(rc);
   cairo_surface_flush(s);
+  holdRaster(e, s, bytes, trial);
+  return true;
+}
+
+void CairoRenderer::holdRaster(ShapeEntry& e, cairo_surface_t* s, long bytes, bool trial) {
   e.raster = s;
   e.bytes = bytes;
   e.trial = trial;
@@ -846,7 +1061,6 @@ bool CairoRenderer::buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPat
   } else {
     rasterBytes_ += e.bytes;
   }
-  return true;
 }
 
 void CairoRenderer::keepRaster(ShapeEntry& e) {
@@ -868,6 +1082,8 @@ void CairoRenderer::dropRaster(ShapeEntry& e) {
   e.raster = nullptr;
   (e.trial ? trialBytes_ : rasterBytes_) -= e.bytes;
   e.trial = false;
+  e.paletted = false;
+  e.colours = {};
   e.bytes = 0;
 }
 

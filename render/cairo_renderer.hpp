@@ -54,6 +54,8 @@ class CairoRenderer : public rt::Renderer {
   const std::vector<rt::Rect>& lastRedrawn() const { return redrawn_; }
   // Tiles of big drawings kept as one colour each, with no picture.
   size_t uniformTiles() const;
+  // Tiles kept as the few colours they hold and each pixel's colour.
+  size_t palettedTiles() const;
   // How many shapes, texts and bitmaps the last renderFrame was handed to draw.
   size_t lastDrawCalls() const { return drawCalls_; }
   // How many of its shapes it filled afresh rather than copied from kept pictures.
@@ -103,8 +105,9 @@ class CairoRenderer : public rt::Renderer {
   // one. Kept shape pictures hold at most the picture budget, pictures on trial
   // kTrialBytes, the scratch picture kScratchBytes. A drawing whose picture would be bigger
   // than kScratchBytes is pictures of its tiles (kTileColumns x kTileRows), each kept or not
-  // as any picture: a full-stage background at 1024x768 (3 MB) is one picture; at 4K
-  // (25 MB) the tiles the damage meets are kept, and the rest is filled when it shows.
+  // as any picture: a full-stage background at 1024x768 (3 MB) is one picture, kept as
+  // pieces (drawPieces); at 4K (25 MB) the tiles the damage meets are kept, and the rest is
+  // filled when it shows.
   static constexpr long kPictureBudget = 16l << 20;
   static constexpr long kTrialBytes = 3l << 20;
   static constexpr long kScratchBytes = 4l << 20;
@@ -196,6 +199,12 @@ class CairoRenderer : public rt::Renderer {
     // picture, and filled as a rectangle, which gives the same pixels.
     bool uniform = false;
     uint32_t pixel = 0;
+    // A tile of few colours: `raster` (A8) names each pixel's colour in `colours`.
+    bool paletted = false;
+    bool notPaletted = false;  // looked for once: the same tile is always the same picture
+    std::vector<uint32_t> colours;
+    bool seen = false;    // a tile's picture was made before (the next one is kept for good)
+    bool pieces = false;  // a picture kept as the pieces it is cut into
   };
 
   // The layer draws go to (nullptr: the target itself), and whether they go anywhere.
@@ -216,6 +225,8 @@ class CairoRenderer : public rt::Renderer {
                      const rt::ColorTransform& ct);
   bool buildRaster(ShapeEntry& e, const std::vector<rt::GraphicsPath>& paths,
                    const cairo_matrix_t& dm, double ix, double iy, bool trial);
+  // Holds `s` (of `bytes`) as `e`'s picture, on trial or kept.
+  void holdRaster(ShapeEntry& e, cairo_surface_t* s, long bytes, bool trial);
   // A picture on trial that came again: kept for good when the budget has room.
   void keepRaster(ShapeEntry& e);
   // The area of device rectangle `dev` (relative to (ox, oy) in target pixels) with
@@ -245,12 +256,27 @@ class CairoRenderer : public rt::Renderer {
                                      double iy) const;
   // Runs `draw` (under `dm`, moved into the picture) into a cleared picture of area `a`
   // and paints the picture into `c` at (ix, iy).
-  // With `uniform`, a picture of one colour throughout sets it to that pixel.
+  // With `tile`, the picture is kept for that tile (settleTile).
   void paintThroughScratch(cairo_t* c, const PixelArea& a, double ix, double iy,
                            const cairo_matrix_t& dm, const std::function<void(cairo_t*)>& draw,
-                           ShapeEntry* uniform = nullptr);
+                           ShapeEntry* tile = nullptr);
+  // Keeps picture `s` of tile `e` in the cheapest form that gives its pixels and has room:
+  // its colour, its colours and each pixel's, or a copy of it; on trial the first
+  // time it is made, for good after. For a picture kept as pieces, each of missingPieces_.
+  void settleTile(ShapeEntry& e, cairo_surface_t* s);
+  void settleOne(ShapeEntry& e, cairo_surface_t* s, bool trial);
   // Settles `e`, a tile, as uniform when picture `s` is one colour throughout.
   bool findUniform(ShapeEntry& e, cairo_surface_t* s);
+  // A tile kept in any form, drawn at (ix, iy) plus its area; false when none is kept.
+  bool drawKeptTile(cairo_t* c, ShapeEntry& e, double ix, double iy);
+  // A picture of more than kPieceAbove pixels, of a drawing drawn before, is kept whole
+  // while kept pictures leave a quarter of the budget free, else as pieces on the tile
+  // grid, each in the cheapest form: filled whole when one that shows is not kept, then the
+  // pieces are cut from it, so they always give its pixels.
+  static constexpr long kPieceAbove = 1l << 16;
+  void drawPieces(cairo_t* c, const ShapeKey& key, const std::vector<rt::GraphicsPath>& paths,
+                  const cairo_matrix_t& dm, double ix, double iy, const std::function<void(cairo_t*)>& fill);
+  std::vector<PixelArea> missingPieces_;
   void fillUniform(cairo_t* c, const ShapeEntry& e, double ix, double iy) const;
   // The tiles of big picture `a` that meet what can show now.
   std::vector<PixelArea> shownTiles(const PixelArea& a, double ix, double iy) const;

@@ -63,6 +63,40 @@ TEST_P(PictureBudget, HoldsWhateverTheTargetSize) {
   cairo_surface_destroy(target);
 }
 
+// A landscape (sky with a hill over it) is mostly tiles of one colour and tiles of two with
+// an edge through them: drawn again where the budget is short, it is kept in a small part
+// of its picture's bytes, and shows what it shows filled afresh, whole and through a clip.
+TEST_P(PictureBudget, LandscapeIsKeptSmall) {
+  const Size sz = GetParam();
+  auto stage = std::make_shared<rt::Stage>(1024, 768);
+  auto landscape = std::make_shared<rt::Shape>();
+  landscape->graphics().beginFill(0x8ACFEA, 1);
+  landscape->graphics().drawRect(-10.3, -8.6, 1050, 790);
+  landscape->graphics().beginFill(0x4C9A2A, 1);
+  landscape->graphics().drawEllipse(-200.4, 380.2, 1400, 600);
+  stage->addChild(landscape);
+  const double k = std::min(sz.width / 1024.0, sz.height / 768.0);
+  const rt::Matrix base{k, 0, 0, k, 0, 0};
+  cairo_surface_t* target = createImageSurface(CAIRO_FORMAT_ARGB32, sz.width, sz.height);
+  cairo_surface_t* fresh = createImageSurface(CAIRO_FORMAT_ARGB32, sz.width, sz.height);
+  ASSERT_TRUE(target && fresh);
+  CairoRenderer r(target), plain(fresh);
+  r.setPictureBudget(4l << 20);  // too little to keep it whole at 1024x768
+  plain.setShapeCache(false);
+  for (int frame = 0; frame < 3; ++frame) r.renderFrame(*stage, base, 0xFFFFFF);
+  plain.renderFrame(*stage, base, 0xFFFFFF);
+  long picture = 4l * sz.width * sz.height;
+  // (Its tiles with the edge through them, kept as pictures, come to 1/12 to 1/24 of it.)
+  EXPECT_LT(r.memoryUse().keptPictures, picture / 28) << "of " << picture << " bytes of its picture";
+  EXPECT_GT(r.palettedTiles(), 10u);
+  EXPECT_FALSE(comparePictures(target, fresh));
+  r.setClip({{130, 200, 300, 151}, {700, 500, 211, 97}});
+  r.renderFrame(*stage, base, 0xFFFFFF);
+  EXPECT_FALSE(comparePictures(target, fresh)) << "through a clip";
+  cairo_surface_destroy(target);
+  cairo_surface_destroy(fresh);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, PictureBudget,
                          ::testing::Values(Size{1024, 768}, Size{1440, 1080}, Size{2880, 2160}));
 

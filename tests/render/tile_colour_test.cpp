@@ -1,6 +1,6 @@
 // Tiles of a big drawing that come out one colour throughout are kept as that colour and
-// filled as rectangles, and cairo's unused glyphs are let go: both must leave every pixel as
-// it was.
+// filled as rectangles, those of few colours as their colours and each pixel's, and cairo's
+// unused glyphs are let go: all must leave every pixel as it was.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <pango/pangocairo.h>
@@ -55,20 +55,27 @@ struct Case {
   rt::ColorTransform ct;
   bool opaqueTiles;  // some tiles are opaque throughout
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+// The stage as a 1024x768 window, and as full-screen 1080p and 4K windows letterbox it:
+// one picture cut into pieces, and pictures of tiles.
+struct Size {
+  int width, height;
+};
 
-class TileColour : public ::testing::TestWithParam<Case> {};
+class TileColour : public ::testing::TestWithParam<std::tuple<Case, Size>> {};
 
 TEST_P(TileColour, ShowsWhatItsPictureShows) {
-  const Case& c = GetParam();
+  const auto& [c, size] = GetParam();
+  const int w = size.width, h = size.height;
+  const rt::Matrix base{h / 768.0, 0, 0, h / 768.0, 0, 0};
   std::shared_ptr<rt::Shape> mover;
   auto stage = field(c.colour, c.ct, mover);
   // The reference fills every tile afresh through the scratch picture.
-  cairo_surface_t* fresh = createImageSurface(CAIRO_FORMAT_ARGB32, kW, kH);
+  cairo_surface_t* fresh = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
   ASSERT_NE(fresh, nullptr);
   CairoRenderer plain(fresh);
   plain.setShapeCache(false);
-  RedrawCheck check(kW, kH, kBase);
+  // Damage-only frames draw the tiles through a clip; its full redraws, unclipped.
+  RedrawCheck check(w, h, base);
   ASSERT_NE(check.picture(), nullptr);
   for (int frame = 0; frame < 5; ++frame) {
     mover->setPosition(mover->x() + 37.3, mover->y() - 11.6);
@@ -76,22 +83,31 @@ TEST_P(TileColour, ShowsWhatItsPictureShows) {
     auto d = check.compare(*stage);
     EXPECT_FALSE(d) << "frame " << frame << ": " << d->pixels << " pixels differ in " << d->area.x
                     << "," << d->area.y << " " << d->area.width << "x" << d->area.height;
-    plain.renderFrame(*stage, kBase, 0xFFFFFF);
+    plain.renderFrame(*stage, base, 0xFFFFFF);
     cairo_surface_flush(fresh);
     auto f = comparePictures(check.picture(), fresh);
     EXPECT_FALSE(f) << "frame " << frame << ": " << f->pixels << " pixels differ from tiles filled afresh, in "
                     << f->area.x << "," << f->area.y << " " << f->area.width << "x" << f->area.height;
   }
-  EXPECT_GT(check.renderer().uniformTiles(), c.opaqueTiles ? 40u : 4u);
+  // (At 1024x768 the field is one picture, kept whole while the budget has room.)
+  if (w > 1024) {
+    EXPECT_GT(check.renderer().uniformTiles(), c.opaqueTiles ? 40u * h / kH : 4u);
+    EXPECT_GT(check.renderer().palettedTiles(), 0u) << "the hill's and the hole's edges";
+  }
   cairo_surface_destroy(fresh);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, TileColour,
-    ::testing::Values(Case{"odd_channels", 0x7F3A01, {}, true},
-                      Case{"tinted", 0x80C0FF, {0.5, 0.9, 1, 1, 13, -20, 0, 0}, true},
-                      Case{"see_through", 0x80C0FF, {1, 1, 1, 0.6, 0, 0, 0, 0}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(::testing::Values(Case{"odd_channels", 0x7F3A01, {}, true},
+                                         Case{"tinted", 0x80C0FF, {0.5, 0.9, 1, 1, 13, -20, 0, 0}, true},
+                                         Case{"see_through", 0x80C0FF, {1, 1, 1, 0.6, 0, 0, 0, 0}, false}),
+                       ::testing::Values(Size{1024, 768}, Size{1440, 1080}, Size{kW, kH})),
+    [](const auto& info) {
+      const Size& size = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) + "_" + std::to_string(size.width) + "x" +
+             std::to_string(size.height);
+    });
 
 size_t heapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
