@@ -50,10 +50,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+CurlHttpClient::CurlHttpClient() = default;
 
 CurlHttpClient::~CurlHttpClient() = default;
 
@@ -66,6 +63,10 @@ void CurlHttpClient::send(rt::HttpRequest req, std::function<void(rt::HttpRespon
 }
 
 rt::HttpResponse CurlHttpClient::perform(const rt::HttpRequest& req, const rt::Worker* worker) {
+  // At the first transfer, not at start: it loads the TLS library's tables (2.4 MB resident),
+  // which an app with no promotional server never needs.
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   rt::HttpResponse resp;
   if (!rt::isWebLink(req.url)) {
     resp.ioError = true;

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <span>
 
 #include "platform/posix_files.hpp"
 #include "runtime/log.hpp"
@@ -84,15 +85,19 @@ constexpr size_t kMaxPackageBytes = 256u << 20;
 // lib/ libraries needing lib/ libraries: a few levels at most.
 constexpr int kMaxLibraryDepth = 8;
 
-std::string sha256Hex(const std::vector<uint8_t>& data) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  if (EVP_Digest(data.data(), data.size(), md, &n, EVP_sha256(), nullptr) != 1) return "";
+// nettle's, not OpenSSL's: the first EVP digest loads OpenSSL's providers, which keeps 2 MB
+// more of libcrypto and its tables resident for the life of the process.
+std::string sha256Hex(std::span<const uint8_t> data) {
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, data.size(), data.data());
+  uint8_t md[SHA256_DIGEST_SIZE];
+  sha256_digest(&ctx, sizeof md, md);
   static const char* hex = "0123456789abcdef";
   std::string out;
-  for (unsigned int i = 0; i < n; ++i) {
-    out += hex[md[i] >> 4];
-    out += hex[md[i] & 15];
+  for (uint8_t b : md) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
   }
   return out;
 }
@@ -118,7 +123,7 @@ bool within(uint64_t offset, uint64_t size, uint64_t fileSize) {
 // The shared object's own structure, before the loader maps it: a header for this machine,
 // and every program header, segment and section header inside the file. A cut segment would
 // be mapped past the file's end and fault (SIGBUS) on first touch. Gives its DT_NEEDED names.
-bool checkSharedObject(const std::vector<uint8_t>& f, std::vector<std::string>& needed,
+bool checkSharedObject(std::span<const uint8_t> f, std::vector<std::string>& needed,
                        std::string& why) {
   using Ehdr = ElfW(Ehdr);
   using Phdr = ElfW(Phdr);
@@ -223,29 +228,100 @@ std::string uniqueFdPath(int fd) {
   return path;
 }
 
-// Loads exactly `bytes`: from a sealed memory file, which no one can change, shrink or swap
-// after it was checked.
-void* loadBytes(const std::string& name, const std::vector<uint8_t>& bytes, std::string& why) {
+// Files are copied into their memory file through a buffer of this size: a package is never
+// held whole on the heap, where its freed megabytes would stay in the process.
+constexpr size_t kCopyPiece = 256u << 10;
+
+// Copies the open file `fd` into a new memory file and seals it, so that no one can change,
+// shrink or swap what is then checked and loaded. Gives the memory file, or -1 and `why`;
+// `unreadable` tells a fault of the file (its own log line) from one of the memory file.
+int copySealed(const std::string& name, int fd, bool& unreadable, std::string& why) {
+  unreadable = true;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    return -1;
+  }
+  if (static_cast<uint64_t>(st.st_size) > kMaxPackageBytes) {
+    why = "too large";
+    return -1;
+  }
+  unreadable = false;
   Fd mem(::memfd_create(name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (mem.fd < 0) {
     why = std::string("no memory file: ") + std::strerror(errno);
-    return nullptr;
+    return -1;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(mem.fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      why = std::string("can't be copied: ") + std::strerror(errno);
-      return nullptr;
+  std::vector<uint8_t> piece(kCopyPiece);
+  // Read on to the end, not to the size fstat gave: the file may have grown since.
+  for (uint64_t copied = 0;;) {
+    ssize_t r = ::pread(fd, piece.data(), piece.size(), static_cast<off_t>(copied));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      unreadable = true;
+      why = std::string("read error: ") + std::strerror(errno);
+      return -1;
     }
-    done += static_cast<size_t>(w);
+    if (r == 0) break;
+    copied += static_cast<uint64_t>(r);
+    if (copied > kMaxPackageBytes) {
+      unreadable = true;
+      why = "too large";
+      return -1;
+    }
+    for (ssize_t done = 0; done < r;) {
+      ssize_t w = ::write(mem.fd, piece.data() + done, static_cast<size_t>(r - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        why = std::string("can't be copied: ") + std::strerror(errno);
+        return -1;
+      }
+      done += w;
+    }
   }
   if (::fcntl(mem.fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
     why = std::string("can't be sealed: ") + std::strerror(errno);
-    return nullptr;
+    return -1;
   }
-  void* h = ::dlopen(uniqueFdPath(mem.fd).c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  int sealed = mem.fd;
+  mem.fd = -1;
+  return sealed;
+}
+
+// The sealed memory file mapped for reading while it is checked: shared pages of the memory
+// file itself, no copy of them, let go when the check is done.
+struct SealedView {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  bool ok = false;
+  SealedView(int fd, std::string& why) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      why = std::string("can't be measured: ") + std::strerror(errno);
+      return;
+    }
+    size = static_cast<size_t>(st.st_size);
+    if (size > 0) {
+      void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+      if (p == MAP_FAILED) {
+        why = std::string("can't be mapped: ") + std::strerror(errno);
+        return;
+      }
+      data = static_cast<const uint8_t*>(p);
+    }
+    ok = true;
+  }
+  ~SealedView() {
+    if (data) ::munmap(const_cast<uint8_t*>(data), size);
+  }
+  SealedView(const SealedView&) = delete;
+  SealedView& operator=(const SealedView&) = delete;
+  std::span<const uint8_t> bytes() const { return {data, ok ? size : 0}; }
+};
+
+// Loads the checked, sealed memory file.
+void* loadSealed(int mem, std::string& why) {
+  void* h = ::dlopen(uniqueFdPath(mem).c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   if (!h) {
     const char* e = ::dlerror();
     why = e ? e : "unknown error";
@@ -309,30 +385,39 @@ int DlopenPackageSource::openInApp(const std::string& path, std::string& real, b
   return fd;
 }
 
-bool DlopenPackageSource::readChecked(const std::string& path, int fd,
-                                      const std::map<std::string, std::string>& manifest,
-                                      std::vector<uint8_t>& bytes, std::vector<std::string>& needed,
-                                      std::string& error) {
+int DlopenPackageSource::readChecked(const std::string& path, int fd,
+                                     const std::map<std::string, std::string>& manifest,
+                                     std::vector<std::string>& needed, std::string& error) {
   auto want = manifest.find(path);
   if (want == manifest.end()) {
     error = path + ": refused: not in the package manifest";
-    return false;
+    return -1;
   }
   std::string why;
-  if (readOpenFile(fd, kMaxPackageBytes, bytes, why) != rt::Files::Read::Ok) {
-    error = path + ": can't be read (" + why + ")";
-    return false;
+  bool unreadable = false;
+  Fd mem(copySealed(fileName(path), fd, unreadable, why));
+  if (mem.fd < 0) {
+    error = path + (unreadable ? ": can't be read (" : ": can't be opened (") + why + ")";
+    return -1;
   }
-  if (sha256Hex(bytes) != want->second) {
+  // What is hashed and checked is the sealed copy: exactly what dlopen will map.
+  SealedView view(mem.fd, why);
+  if (!view.ok) {
+    error = path + ": can't be opened (" + why + ")";
+    return -1;
+  }
+  if (sha256Hex(view.bytes()) != want->second) {
     error = path + ": refused: it is not the file the build made (its SHA-256 differs from the manifest)";
-    return false;
+    return -1;
   }
   // A manifest written over a file cut short matches what is there.
-  if (!checkSharedObject(bytes, needed, why)) {
+  if (!checkSharedObject(view.bytes(), needed, why)) {
     error = path + ": damaged: " + why;
-    return false;
+    return -1;
   }
-  return true;
+  int checked = mem.fd;
+  mem.fd = -1;
+  return checked;
 }
 
 bool DlopenPackageSource::loadLibraries(const std::vector<std::string>& needed,
@@ -362,12 +447,10 @@ bool DlopenPackageSource::loadLibraries(const std::vector<std::string>& needed,
       error = rel + ": libraries need each other too deeply";
       return false;
     }
-    std::vector<uint8_t> bytes;
     std::vector<std::string> more;
-    if (!readChecked(rel, fd.fd, manifest, bytes, more, error) ||
-        !loadLibraries(more, manifest, depth + 1, error))
-      return false;
-    if (!loadBytes(name, bytes, why)) {
+    Fd mem(readChecked(rel, fd.fd, manifest, more, error));
+    if (mem.fd < 0 || !loadLibraries(more, manifest, depth + 1, error)) return false;
+    if (!loadSealed(mem.fd, why)) {
       error = rel + ": can't be opened (" + why + ")";
       return false;
     }
@@ -399,14 +482,14 @@ std::shared_ptr<const rt::Package> DlopenPackageSource::openChecked(const std::s
   }
   const auto manifest = parseManifest(manifestBytes);
   // dlopen runs the file's constructors: the file must be known before that.
-  std::vector<uint8_t> bytes;
   std::vector<std::string> needed;
-  if (!readChecked(path, fd.fd, manifest, bytes, needed, error)) return nullptr;
+  Fd mem(readChecked(path, fd.fd, manifest, needed, error));
+  if (mem.fd < 0) return nullptr;
   if (!loadLibraries(needed, manifest, 0, error)) {
     error = path + ": its library " + error;
     return nullptr;
   }
-  void* h = loadBytes(fileName(path), bytes, why);
+  void* h = loadSealed(mem.fd, why);
   if (!h) {
     error = path + ": can't be opened (" + why + ")";
     return nullptr;

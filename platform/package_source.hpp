@@ -2,8 +2,8 @@
 // Opens packages (shared objects) from the app's own folder. Only module files under
 // assets/ (and the few named others, such as the opening) load as modules, and only when
 // their SHA-256 is the one the build wrote into packages.sha256: the check comes before
-// dlopen, so no code of an unknown file ever runs. Each file is opened once, and what was
-// read from it, hashed and found whole is what is loaded (from a sealed memory file); the
+// dlopen, so no code of an unknown file ever runs. Each file is opened once and copied, in
+// pieces, into a sealed memory file; that copy is hashed, found whole and loaded. The
 // libraries of lib/ a package needs are checked and loaded the same way. Package code stays
 // mapped for the life of the process; each path is opened and its artwork parsed once.
 #include <map>
@@ -37,10 +37,11 @@ class DlopenPackageSource : public rt::PackageSource {
   // Opens `path` once, inside the app folder, no link followed at its last step; the fd, with
   // the file's real path in `real`, or -1 and `error` (`missing` when nothing is there).
   int openInApp(const std::string& path, std::string& real, bool& missing, std::string& error);
-  // Reads the open file and checks it: in the manifest with this SHA-256, a whole shared
-  // object. Gives its bytes and the libraries it needs.
-  bool readChecked(const std::string& path, int fd, const std::map<std::string, std::string>& manifest,
-                   std::vector<uint8_t>& bytes, std::vector<std::string>& needed, std::string& error);
+  // Copies the open file into a sealed memory file and checks that copy: in the manifest
+  // with this SHA-256, a whole shared object. Gives the memory file (the caller's to close)
+  // and the libraries it needs, or -1 and `error`.
+  int readChecked(const std::string& path, int fd, const std::map<std::string, std::string>& manifest,
+                  std::vector<std::string>& needed, std::string& error);
   bool loadLibraries(const std::vector<std::string>& needed,
                      const std::map<std::string, std::string>& manifest, int depth, std::string& error);
 

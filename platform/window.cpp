@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 #include <cairo.h>
+#include <fcntl.h>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -27,10 +30,14 @@ namespace {
 
 constexpr uint32_t kStageBackground = 0xFFFFFF;
 
-// Every ten seconds the heap's free pages go back to the system: a scene's pictures are
-// dropped some seconds after it is left, and glibc keeps what they held otherwise (in a
-// lesson after the map, 15 MB of a 120 MB window).
+// The heap's free pages go back to the system only when it is trimmed: glibc keeps what a
+// scene's pictures held otherwise, and they are made and dropped in bursts (a level's first
+// scenes: 8 MB at 1080p, given back only at the next trim). A trim walks every free chunk
+// (0.5 to 2 ms), so it runs after a frame, at most once a second: when the process grew by
+// kTrimGrowth since the last one, and every kTrimFrames anyway.
+constexpr uint64_t kTrimCheckFrames = rt::kFrameRate;
 constexpr uint64_t kTrimFrames = 10 * rt::kFrameRate;
+constexpr size_t kTrimGrowth = 2u << 20;
 constexpr uint64_t kCursorRecheckFrames = rt::kFrameRate / 2;
 
 // What decides where input goes, apart from what is drawn: which objects take input and
@@ -62,11 +69,38 @@ void fitScreen(int& w, int& h) {
   h = std::max(1, static_cast<int>(std::floor(h * scale)));
 }
 
-void trimHeap() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
+// The process's resident bytes, 0 when unknown.
+size_t residentBytes() {
+  int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  unsigned long long total = 0, resident = 0;
+  if (std::sscanf(text, "%llu %llu", &total, &resident) != 2) return 0;
+  return static_cast<size_t>(resident) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 }
+
+class HeapTrimmer {
+ public:
+  void afterFrame(uint64_t frame) {
+#if defined(__GLIBC__)
+    if (frame % kTrimCheckFrames != 0) return;
+    size_t now = residentBytes();
+    trimmedAt_ = std::min(trimmedAt_, now);
+    if (frame % kTrimFrames != 0 && now < trimmedAt_ + kTrimGrowth) return;
+    malloc_trim(0);
+    trimmedAt_ = residentBytes();
+#else
+    (void)frame;
+#endif
+  }
+
+ private:
+  size_t trimmedAt_ = 0;
+};
 
 // How the picture reaches the display: the window's own surface (no GL stack, only the
 // changed rectangles sent), or SDL's renderer (a texture drawn and presented whole).
@@ -172,7 +206,7 @@ class Window {
       if (rt.frames() != frames) {
         draw(rt, false);
         updateCursor(rt, router, false);
-        if (rt.frames() % kTrimFrames == 0) trimHeap();
+        trimmer_.afterFrame(rt.frames());
       }
 
       applyFullscreenRequest(rt, router, services);
@@ -490,6 +524,7 @@ class Window {
   bool cursorStale_ = true;
   uint64_t inputState_ = 0;
   uint64_t framesSinceHitTest_ = 0;
+  HeapTrimmer trimmer_;
 };
 
 struct SdlSession {

@@ -20,21 +20,35 @@
 #   l4=reach=4,tap=880:470                   the same, clicking at a stage point (1024x768
 #                                            units, mapped through the letterbox), so one
 #                                            case holds at every screen size
+# -t adds the table of the map and each of the seven levels, opened on its button:
+#   map= l1=reach=1,tap=110:655 l2=reach=2,tap=330:612 l3=reach=3,tap=612:658
+#   l4=reach=4,tap=880:470 l5=reach=5,tap=660:402 l6=reach=6,tap=430:420 l7=reach=7,tap=222:262
+# Several -b run each case with each binary in turn (before and after, side by side); the
+# case's name then ends in /N, N counting the -b from 1.
 #
-# usage: tools/measure_window.sh [-s SECONDS=60] [-w SETTLE=14] [-b BINARY=build/app/tamorelo]
-#                                [-o WORK=build/measure_window] [-g SIZE=1280x800] [-f] CASE...
+# usage: tools/measure_window.sh [-s SECONDS=60] [-w SETTLE=14] [-b BINARY=build/app/tamorelo]...
+#                                [-o WORK=build/measure_window] [-g SIZE=1280x800] [-f] [-t] [CASE...]
+#   e.g. the whole table at 4K: tools/measure_window.sh -s 20 -g 3840x2160 -f -t
 set -euo pipefail
-secs=60 settle=14 bin=build/app/tamorelo work=build/measure_window size=1280x800 full=""
-while getopts "s:w:b:o:g:f" opt; do
+secs=60 settle=14 work=build/measure_window size=1280x800 full="" table=""
+bins=()
+while getopts "s:w:b:o:g:ft" opt; do
   case $opt in
-    s) secs=$OPTARG ;; w) settle=$OPTARG ;; b) bin=$OPTARG ;; o) work=$OPTARG ;;
-    g) size=$OPTARG ;; f) full=1 ;;
-    *) sed -n '2,24p' "$0"; exit 2 ;;
+    s) secs=$OPTARG ;; w) settle=$OPTARG ;; b) bins+=("$OPTARG") ;; o) work=$OPTARG ;;
+    g) size=$OPTARG ;; f) full=1 ;; t) table=1 ;;
+    *) sed -n '2,32p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
+if [ -n "$table" ]; then
+  set -- "$@" map= l1=reach=1,tap=110:655 l2=reach=2,tap=330:612 l3=reach=3,tap=612:658 \
+    l4=reach=4,tap=880:470 l5=reach=5,tap=660:402 l6=reach=6,tap=430:420 l7=reach=7,tap=222:262
+fi
 [ $# -gt 0 ] || set -- "map="
-[ -x "$bin" ] || { echo "measure_window: no binary at $bin"; exit 1; }
+[ ${#bins[@]} -gt 0 ] || bins=(build/app/tamorelo)
+for bin in "${bins[@]}"; do
+  [ -x "$bin" ] || { echo "measure_window: no binary at $bin"; exit 1; }
+done
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "measure_window: $tool is missing (deps/test-packages.txt)"; exit 1; }
 done
@@ -69,49 +83,53 @@ stage_to_window() {
 
 printf '%-16s %8s %8s %9s %9s %9s %8s\n' case "cpu_%" "xvfb_%" "rss_MB" "hwm_MB" "shm_MB" threads
 for spec in "$@"; do
-  name=${spec%%=*} envs=${spec#*=}
-  [ "$name" = "$spec" ] && envs=""
-  mkdir -p "$work/$name/data"
-  # Level 1 open, as on a first start; a fresh data folder so no run depends on another.
-  IFS=, read -r -a items <<<"$envs"
-  envlist=() clicks=() reach=""
-  for item in ${items[@]+"${items[@]}"}; do
-    case $item in
-      click=*) clicks+=("${item#click=}") ;;
-      tap=*) clicks+=("$(stage_to_window "${item#tap=}")") ;;
-      reach=*) reach=${item#reach=} ;;
-      *) envlist+=("$item") ;;
-    esac
-  done
-  if [ -n "${reach:-}" ]; then
-    printf 'store tamoreloT826SC TextPass %s\n' "$reach" >"$work/$name/reach.play"
-    "$bin" --headless --play "$work/$name/reach.play" --data-dir "$work/$name/data" \
-      >"$work/$name/reach.log" 2>&1 || { echo "measure_window: $name could not open level $reach"; exit 1; }
-    reach=""
-  fi
-  if [ -n "$full" ]; then place=(--fullscreen); else place=(--window "$size"); fi
-  env ${envlist[@]+"${envlist[@]}"} "$bin" "${place[@]}" --data-dir "$work/$name/data" \
-    --seed 1 >"$work/$name/app.log" 2>&1 &
-  app_pid=$!
-  sleep "$settle"
-  for c in ${clicks[@]+"${clicks[@]}"}; do
-    win=$(xdotool search --name '^Tamorelo$' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] || { echo "measure_window: $name has no window to click"; exit 1; }
-    xdotool mousemove --window "$win" "${c%%:*}" "${c#*:}" click 1
+  for b in "${!bins[@]}"; do
+    bin=${bins[$b]}
+    name=${spec%%=*} envs=${spec#*=}
+    [ "$name" = "$spec" ] && envs=""
+    [ ${#bins[@]} -gt 1 ] && name="$name/$((b + 1))"
+    mkdir -p "$work/$name/data"
+    # Level 1 open, as on a first start; a fresh data folder so no run depends on another.
+    IFS=, read -r -a items <<<"$envs"
+    envlist=() clicks=() reach=""
+    for item in ${items[@]+"${items[@]}"}; do
+      case $item in
+        click=*) clicks+=("${item#click=}") ;;
+        tap=*) clicks+=("$(stage_to_window "${item#tap=}")") ;;
+        reach=*) reach=${item#reach=} ;;
+        *) envlist+=("$item") ;;
+      esac
+    done
+    if [ -n "${reach:-}" ]; then
+      printf 'store tamoreloT826SC TextPass %s\n' "$reach" >"$work/$name/reach.play"
+      "$bin" --headless --play "$work/$name/reach.play" --data-dir "$work/$name/data" \
+        >"$work/$name/reach.log" 2>&1 || { echo "measure_window: $name could not open level $reach"; exit 1; }
+      reach=""
+    fi
+    if [ -n "$full" ]; then place=(--fullscreen); else place=(--window "$size"); fi
+    env ${envlist[@]+"${envlist[@]}"} "$bin" "${place[@]}" --data-dir "$work/$name/data" \
+      --seed 1 >"$work/$name/app.log" 2>&1 &
+    app_pid=$!
     sleep "$settle"
+    for c in ${clicks[@]+"${clicks[@]}"}; do
+      win=$(xdotool search --name '^Tamorelo$' 2>/dev/null | head -n 1 || true)
+      [ -n "$win" ] || { echo "measure_window: $name has no window to click"; exit 1; }
+      xdotool mousemove --window "$win" "${c%%:*}" "${c#*:}" click 1
+      sleep "$settle"
+    done
+    kill -0 "$app_pid" 2>/dev/null || { echo "measure_window: $name ended early"; tail "$work/$name/app.log"; exit 1; }
+    a0=$(cpu_ticks "$app_pid") x0=$(cpu_ticks "$xvfb_pid") t0=$(date +%s.%N)
+    sleep "$secs"
+    a1=$(cpu_ticks "$app_pid") x1=$(cpu_ticks "$xvfb_pid") t1=$(date +%s.%N)
+    rss=$(status "$app_pid" VmRSS) hwm=$(status "$app_pid" VmHWM) thr=$(status "$app_pid" Threads)
+    shm=$(status "$app_pid" RssShmem)
+    cp "/proc/$app_pid/smaps_rollup" "$work/$name/smaps_rollup" 2>/dev/null || true
+    cp "/proc/$app_pid/smaps" "$work/$name/smaps" 2>/dev/null || true
+    kill -TERM "$app_pid"; wait "$app_pid" || true; app_pid=""
+    awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v hz="$tick" \
+        -v r="$rss" -v h="$hwm" -v sh="${shm:-0}" -v th="$thr" 'BEGIN {
+      s = t1 - t0
+      printf "%-16s %8.1f %8.1f %9.1f %9.1f %9.1f %8d\n", n, 100 * a / hz / s, 100 * x / hz / s, r / 1024, h / 1024, sh / 1024, th
+    }'
   done
-  kill -0 "$app_pid" 2>/dev/null || { echo "measure_window: $name ended early"; tail "$work/$name/app.log"; exit 1; }
-  a0=$(cpu_ticks "$app_pid") x0=$(cpu_ticks "$xvfb_pid") t0=$(date +%s.%N)
-  sleep "$secs"
-  a1=$(cpu_ticks "$app_pid") x1=$(cpu_ticks "$xvfb_pid") t1=$(date +%s.%N)
-  rss=$(status "$app_pid" VmRSS) hwm=$(status "$app_pid" VmHWM) thr=$(status "$app_pid" Threads)
-  shm=$(status "$app_pid" RssShmem)
-  cp "/proc/$app_pid/smaps_rollup" "$work/$name/smaps_rollup" 2>/dev/null || true
-  cp "/proc/$app_pid/smaps" "$work/$name/smaps" 2>/dev/null || true
-  kill -TERM "$app_pid"; wait "$app_pid" || true; app_pid=""
-  awk -v n="$name" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v hz="$tick" \
-      -v r="$rss" -v h="$hwm" -v sh="${shm:-0}" -v th="$thr" 'BEGIN {
-    s = t1 - t0
-    printf "%-16s %8.1f %8.1f %9.1f %9.1f %9.1f %8d\n", n, 100 * a / hz / s, 100 * x / hz / s, r / 1024, h / 1024, sh / 1024, th
-  }'
 done

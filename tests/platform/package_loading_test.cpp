@@ -180,24 +180,35 @@ TEST(PackageLoading, OnlyPackagesInsideTheAppFolderLoad) {
 TEST(PackageLoading, TheLibrariesOfLibAPackageNeedsAreCheckedToo) {
   const fs::path built = TAMORELO_APP_DIR;
   const std::string module = "assets/PW31K7R5T826002.so", kit = "lib/libtamorelo_lesson.so";
+  enum class Kit { Built, Planted, Empty, Grown, Oversized };
   struct Case {
     const char* what;
-    bool planted;   // lib/ holds the planted object instead of the kit
+    Kit kit;        // what lib/ holds in place of the kit
     bool entered;   // the kit's line is in the manifest
     const char* refusal;  // nullptr: loads
   } cases[] = {
-      {"the kit as built", false, true, nullptr},
-      {"a planted kit", true, true, "SHA-256 differs"},
-      {"a kit the manifest does not know", false, false, "not in the package manifest"},
+      {"the kit as built", Kit::Built, true, nullptr},
+      {"a planted kit", Kit::Planted, true, "SHA-256 differs"},
+      {"a kit the manifest does not know", Kit::Built, false, "not in the package manifest"},
+      // Hashed as it is, so only its structure refuses it.
+      {"a kit of 0 bytes", Kit::Empty, true, "damaged: shorter than an ELF header"},
+      // Bytes added after the manifest was written, past the end the build made.
+      {"a kit grown after its hash was taken", Kit::Grown, true, "SHA-256 differs"},
+      // Refused by its size before any byte of it is copied (the file is sparse).
+      {"a kit over the size limit", Kit::Oversized, true, "can't be read (too large)"},
   };
   for (const Case& c : cases) {
     ScratchApp scratch;
     fs::create_directories(scratch.app / "assets");
     fs::create_directories(scratch.app / "lib");
     fs::copy_file(built / module, scratch.app / module);
-    fs::copy_file(c.planted ? fs::path(TAMORELO_PLANTED_SO) : built / kit, scratch.app / kit);
+    const fs::path here = scratch.app / kit;
+    fs::copy_file(c.kit == Kit::Planted ? fs::path(TAMORELO_PLANTED_SO) : built / kit, here);
+    if (c.kit == Kit::Empty) fs::resize_file(here, 0);
+    if (c.kit == Kit::Oversized) fs::resize_file(here, (256u << 20) + 1);
     scratch.enter(module, built / module);
-    if (c.entered) scratch.enter(kit, built / kit);
+    if (c.entered) scratch.enter(kit, c.kit == Kit::Empty ? here : built / kit);
+    if (c.kit == Kit::Grown) std::ofstream(here, std::ios::binary | std::ios::app) << "more";
     fs::path mark = scratch.root / "constructor-ran";
     setenv("TAMORELO_PLANTED_MARK", mark.c_str(), 1);
     int code = inChild([&] {
