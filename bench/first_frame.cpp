@@ -60,8 +60,6 @@ void BM_FirstFrame(benchmark::State& state) {
     state.SkipWithError("no X display (set DISPLAY)");
     return;
   }
-  std::string size = std::to_string(DisplayWidth(d, DefaultScreen(d))) + "x" +
-                     std::to_string(DisplayHeight(d, DefaultScreen(d)));
   fs::path appDir = fs::absolute(gApp).parent_path();
   for (auto _ : state) {
     state.PauseTiming();
@@ -77,7 +75,9 @@ void BM_FirstFrame(benchmark::State& state) {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-      ::execl(gApp.c_str(), gApp.c_str(), "--window", size.c_str(), "--data-dir", data, "--seed", "1",
+      // Full screen: a window asked for at the screen's size is shrunk to leave room for a
+      // title bar, and would not be the screen-filling window measured here.
+      ::execl(gApp.c_str(), gApp.c_str(), "--fullscreen", "--data-dir", data, "--seed", "1",
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
