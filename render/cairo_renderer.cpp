@@ -100,13 +100,23 @@ IRect roundOut(const rt::Rect& r) {
 namespace {
 const cairo_user_data_key_t kPixelsKey{};
 
-// A row's bytes as the renderer lays pictures out: on 64-byte boundaries; 0 when none fits.
+// An opaque premultiplied pixel as the source: filled on whole pixels, each becomes exactly it.
+void setOpaqueSource(cairo_t* c, uint32_t p) {
+  cairo_set_source_rgb(c, ((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0);
+}
+}  // namespace
+
 int alignedStride(cairo_format_t format, int width) {
   int stride = cairo_format_stride_for_width(format, width);
   if (stride <= 0 || stride > INT32_MAX - 64) return 0;
   return (stride + 63) / 64 * 64;
 }
-}  // namespace
+
+void copyRows(unsigned char* to, int toStride, const unsigned char* from, int fromStride, size_t rowBytes,
+              int rows) {
+  for (int y = 0; y < rows; ++y)
+    std::memcpy(to + static_cast<long>(y) * toStride, from + static_cast<long>(y) * fromStride, rowBytes);
+}
 
 cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
@@ -806,7 +816,7 @@ void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const std::vecto
       const PixelArea& a = *colours[i].second;
       cairo_rectangle(c, ix + a.x0, iy + a.y0, a.x1 - a.x0, a.y1 - a.y0);
     }
-    cairo_set_source_rgb(c, ((p >> 16) & 255) / 255.0, ((p >> 8) & 255) / 255.0, (p & 255) / 255.0);
+    setOpaqueSource(c, p);
     cairo_fill(c);
   }
   // The rest are laid out as the whole picture was in the scratch picture (its rows, where
@@ -834,12 +844,11 @@ void CairoRenderer::drawPieces(cairo_t* c, const ShapeKey& key, const std::vecto
         expandPalette(e->raster, e->colours.data(), reinterpret_cast<uint32_t*>(at), stride, x0 - p.x0,
                       y0 - p.y0, x1 - p.x0, y1 - p.y0);
       } else {
-        const unsigned char* from = cairo_image_surface_get_data(e->raster);
         int fromStride = cairo_image_surface_get_stride(e->raster);
-        for (int y = y0; y < y1; ++y)
-          std::memcpy(at + static_cast<long>(y - p.y0) * stride + (x0 - p.x0) * 4,
-                      from + static_cast<long>(y - p.y0) * fromStride + (x0 - p.x0) * 4,
-                      static_cast<size_t>(x1 - x0) * 4);
+        copyRows(at + static_cast<long>(y0 - p.y0) * stride + (x0 - p.x0) * 4, stride,
+                 cairo_image_surface_get_data(e->raster) + static_cast<long>(y0 - p.y0) * fromStride +
+                     (x0 - p.x0) * 4,
+                 fromStride, static_cast<size_t>(x1 - x0) * 4, y1 - y0);
       }
       cairo_rectangle(c, ix + x0, iy + y0, x1 - x0, y1 - y0);
     }
@@ -940,12 +949,8 @@ void CairoRenderer::settleOne(ShapeEntry& e, cairo_surface_t* s, bool trial) {
   cairo_surface_t* copy = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
   if (!copy) return;
   cairo_surface_flush(copy);
-  const unsigned char* from = cairo_image_surface_get_data(s);
-  unsigned char* to = cairo_image_surface_get_data(copy);
-  int fromStride = cairo_image_surface_get_stride(s), toStride = cairo_image_surface_get_stride(copy);
-  for (int y = 0; y < h; ++y)
-    std::memcpy(to + static_cast<long>(y) * toStride, from + static_cast<long>(y) * fromStride,
-                static_cast<size_t>(w) * 4);
+  copyRows(cairo_image_surface_get_data(copy), cairo_image_surface_get_stride(copy),
+           cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), static_cast<size_t>(w) * 4, h);
   cairo_surface_mark_dirty(copy);
   holdRaster(e, copy, bytes, trial);
 }
@@ -976,8 +981,7 @@ void CairoRenderer::fillUniform(cairo_t* c, const ShapeEntry& e, double ix, doub
   cairo_save(c);
   cairo_identity_matrix(c);
   // An opaque colour on whole pixels: each pixel becomes exactly the picture's.
-  cairo_set_source_rgb(c, ((e.pixel >> 16) & 255) / 255.0, ((e.pixel >> 8) & 255) / 255.0,
-                       (e.pixel & 255) / 255.0);
+  setOpaqueSource(c, e.pixel);
   cairo_rectangle(c, ix + a.x0, iy + a.y0, a.x1 - a.x0, a.y1 - a.y0);
   cairo_fill(c);
   cairo_restore(c);

@@ -350,6 +350,11 @@ void releaseUnusedGlyphs();
 // renderer makes every surface it draws into this way, so that the same drawing always
 // gives the same pixels. nullptr when it cannot be made.
 cairo_surface_t* createImageSurface(cairo_format_t format, int width, int height);
+// The bytes of such a surface's row: on 64-byte boundaries; 0 when none fits.
+int alignedStride(cairo_format_t format, int width);
+// `rows` rows of `rowBytes` each, from rows `fromStride` apart to rows `toStride` apart.
+void copyRows(unsigned char* to, int toStride, const unsigned char* from, int fromStride, size_t rowBytes,
+              int rows);
 
 // Clears `surface` (to `background`, or transparent) and draws `root` into it.
 void renderToSurface(const rt::DisplayObject& root, cairo_surface_t* surface,

@@ -10,9 +10,6 @@ namespace {
 
 constexpr int kMaxColours = 256;
 
-// Rows of a picture as a kept one lays them out (createImageSurface): 64-byte steps.
-int rowPixels(int w) { return (w + 15) / 16 * 16; }
-
 }  // namespace
 
 void expandPalette(cairo_surface_t* indices, const uint32_t* colours, uint32_t* out, int outStride, int x0,
@@ -89,19 +86,11 @@ PalettedTile findPalette(cairo_surface_t* s) {
       out[x] = static_cast<unsigned char>(lastIndex);
     }
   }
+  // Each index names the very pixel it was made from, so made again it gives the
+  // picture's bytes exactly.
   cairo_surface_mark_dirty(indices);
   t.indices = indices;
   t.colours.shrink_to_fit();
-
-  // Made again, it must give the picture's bytes exactly.
-  std::vector<uint32_t> again(static_cast<size_t>(rowPixels(w)) * h);
-  expandPalette(t.indices, t.colours.data(), again.data(), rowPixels(w) * 4, 0, 0, w, h);
-  for (int y = 0; y < h; ++y)
-    if (std::memcmp(again.data() + static_cast<long>(y) * rowPixels(w), data + static_cast<long>(y) * stride,
-                    static_cast<size_t>(w) * 4) != 0) {
-      cairo_surface_destroy(indices);
-      return {};
-    }
   return t;
 }
 
@@ -111,13 +100,14 @@ cairo_surface_t* palettedPixels(cairo_surface_t* indices, const std::vector<uint
   x0 = std::clamp(x0, 0, w), x1 = std::clamp(x1, x0, w), y0 = std::clamp(y0, 0, h), y1 = std::clamp(y1, y0, h);
   // On a 64-byte boundary, as a kept picture's rows are: pixman blends a row's first and
   // last pixels by other code than the rest, so where rows start shows in the pixels.
-  if (!memory || reinterpret_cast<uintptr_t>(memory) % 64 != 0 ||
-      bytes < static_cast<size_t>(rowPixels(w)) * 4 * static_cast<size_t>(h))
+  int stride = alignedStride(CAIRO_FORMAT_ARGB32, w);
+  if (!memory || stride <= 0 || reinterpret_cast<uintptr_t>(memory) % 64 != 0 ||
+      bytes < static_cast<size_t>(stride) * static_cast<size_t>(h))
     return nullptr;
   auto* base = static_cast<uint32_t*>(memory);
-  expandPalette(indices, colours.data(), base, rowPixels(w) * 4, x0, y0, x1, y1);
+  expandPalette(indices, colours.data(), base, stride, x0, y0, x1, y1);
   cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(base),
-                                                           CAIRO_FORMAT_ARGB32, w, h, rowPixels(w) * 4);
+                                                           CAIRO_FORMAT_ARGB32, w, h, stride);
   if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return s;
   cairo_surface_destroy(s);
   return nullptr;

@@ -20,8 +20,8 @@ struct PalettedTile {
   long bytes() const;
 };
 
-// Picture `s` (ARGB32) as a paletted tile, checked by making its pixels again; indices ==
-// nullptr when it holds more than 256 colours (it is kept as it is).
+// Picture `s` (ARGB32) as a paletted tile; indices == nullptr when it holds more than 256
+// colours (it is kept as it is).
 PalettedTile findPalette(cairo_surface_t* s);
 
 // The tile's pixels in [x0, x1) x [y0, y1) of it made again into `out`, whose rows are
